@@ -1,0 +1,115 @@
+/*
+ * quor_ascii_image - read a plain-text numeric table into planes of doubles.
+ *
+ * One function, read_ascii_image(), with C linkage. It keeps no state between
+ * calls, starts no threads, allocates nothing on the heap, writes nothing but
+ * the caller's array and is safe to call from any number of threads at once.
+ *
+ * THE FILE FORMAT
+ *   Bytes, not characters. Lines end with a line feed; a carriage return right
+ *   before a line feed is dropped, any other carriage return is an ordinary
+ *   byte. The byte 0x1A ends the input of a disk file or pipe; on a character
+ *   device it drops itself and the rest of that read. A line holds at most
+ *   4095 bytes: a longer physical line is cut, and its rest reads as a line of
+ *   its own. A zero byte ends the part of a line that is examined.
+ *
+ *   Lines that contain '*' or '#' before the first data line are header lines.
+ *   The first line with neither is data line 0; every line after it is a data
+ *   line, whatever it holds. Fields are maximal runs of bytes other than the
+ *   delimiters ' ' ',' ';' ':' (tab is no delimiter); repeated, leading and
+ *   trailing delimiters make no empty fields. The line feed belongs to the
+ *   last field of its line.
+ *
+ *   A field's value is the decimal number at its start, after any of the
+ *   white-space bytes 0x09-0x0D: [+-] digits [. digits] [(e|E) [+-] digits],
+ *   at least one digit before the exponent, at most 349 characters after the
+ *   sign. The result is correctly rounded (to nearest, ties to even) whatever
+ *   the caller's locale or floating-point environment; no floating-point
+ *   exception flag is raised. Too large gives +-infinity, too small a
+ *   subnormal or a zero of the number's sign. A field that does not start
+ *   with a number leaves its slot unchanged; that is no failure.
+ *
+ * THE CALL
+ *   fields_per_line = field_count_1 + field_count_2 + field_count_3
+ *   data_line_count = extent_1 * extent_2
+ *   Only the sum and the product matter. Both are computed exactly (in 64-bit
+ *   arithmetic), never wrapped.
+ *
+ *   Field j of data line i (both from 0) goes to
+ *       values[j * data_line_count + i]
+ *   so plane j (data_line_count consecutive doubles) holds field j of every
+ *   data line, in file order. When both quantities are positive, values must
+ *   hold fields_per_line * data_line_count doubles; no slot outside them is
+ *   ever written. When either is zero or negative, values is never touched and
+ *   may be NULL.
+ *
+ *   A slot is written only when its field is present and starts with a
+ *   number. Every other slot keeps what the caller put there: fields without
+ *   a number, a missing last field, lines never reached, everything after a
+ *   failure. Nothing written before a failure is undone.
+ *
+ *   Contract breaches, handled without undefined behaviour:
+ *   - values == NULL while numbers are to be stored: the file is read and
+ *     checked as usual and the same status returned, but nothing is stored.
+ *   - fields_per_line * data_line_count doubles would not fit in the address
+ *     space: treated like values == NULL (no array can be that large).
+ *
+ *   path is handed to the platform's file open unchanged, read-only; the file
+ *   is never created, never locked, not inherited by child processes, and is
+ *   closed before the call returns whatever the status.
+ *
+ * STATUS
+ *   The first failure in file order decides the status.
+ */
+#ifndef QUOR_ASCII_IMAGE_H
+#define QUOR_ASCII_IMAGE_H
+
+#include <stdint.h>
+
+/* On Windows the function uses the C calling convention (__cdecl: the caller
+ * removes the arguments), whatever the host compiler's default. */
+#if defined(_WIN32)
+#define QUOR_ASCII_IMAGE_CALL __cdecl
+#else
+#define QUOR_ASCII_IMAGE_CALL
+#endif
+
+#ifndef QUOR_ASCII_IMAGE_EXPORT
+#if defined(__GNUC__) && !defined(_WIN32)
+#define QUOR_ASCII_IMAGE_EXPORT __attribute__((visibility("default")))
+#else
+#define QUOR_ASCII_IMAGE_EXPORT
+#endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* All data lines were read and none lacked a field before its last; also when
+ * data_line_count <= 0 and the first data line was found. */
+#define ASCII_IMAGE_OK 0
+/* path is NULL or empty, names no file, names a directory, or the file may
+ * not be read. values is untouched. */
+#define ASCII_IMAGE_OPEN_FAILED (-1)
+/* The input ended before the first data line (empty file, headers only). A
+ * failed read counts as the end of input. */
+#define ASCII_IMAGE_NO_DATA_LINE (-2)
+/* The input ended when data line i was wanted, for some 1 <= i <
+ * data_line_count. Slots of the lines before it are written. */
+#define ASCII_IMAGE_SHORT_FILE (-3)
+/* A data line has no field j for some j < fields_per_line - 1 (a missing last
+ * field is accepted). Its fields before the gap are written. */
+#define ASCII_IMAGE_MISSING_FIELD (-4)
+
+/* Reads the ASCII image file `path` into `values`; returns one of the
+ * ASCII_IMAGE_* status codes above. */
+QUOR_ASCII_IMAGE_EXPORT int32_t QUOR_ASCII_IMAGE_CALL read_ascii_image(const char *path, int32_t field_count_1, int32_t field_count_2,
+                                               int32_t field_count_3, int32_t extent_1, int32_t extent_2,
+                                               double *values);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QUOR_ASCII_IMAGE_H */

@@ -1,0 +1,44 @@
+// Byte classes of the ASCII image format, as one table built at compile time.
+//
+// The field splitter and the number conversion each test a byte with one
+// load and a mask instead of a chain of comparisons.
+#ifndef QUOR_ASCII_IMAGE_BYTE_CLASS_H
+#define QUOR_ASCII_IMAGE_BYTE_CLASS_H
+
+#include <cstdint>
+
+namespace quor {
+
+enum byte_class_bit : std::uint8_t {
+    k_delimiter = 1U << 0,     // ' ' ',' ';' ':' separate fields
+    k_content_end = 1U << 1,   // '\0' and '\n': nothing of the line follows them
+    k_white_space = 1U << 2,   // 0x09-0x0D and ' ', skipped before a number
+    k_header_marker = 1U << 3, // '*' '#' mark a header line
+};
+
+struct byte_class_table {
+    std::uint8_t bits[256];
+};
+
+constexpr byte_class_table make_byte_class_table() {
+    byte_class_table table{};
+    for (const char *c = " ,;:"; *c != 0; ++c) {
+        table.bits[static_cast<unsigned char>(*c)] |= k_delimiter;
+    }
+    table.bits[0] |= k_content_end;
+    table.bits['\n'] |= k_content_end;
+    for (const char *c = "\t\n\v\f\r "; *c != 0; ++c) {
+        table.bits[static_cast<unsigned char>(*c)] |= k_white_space;
+    }
+    table.bits['*'] |= k_header_marker;
+    table.bits['#'] |= k_header_marker;
+    return table;
+}
+
+inline constexpr byte_class_table k_byte_classes = make_byte_class_table();
+
+constexpr bool has_class(unsigned char c, std::uint8_t bits) { return (k_byte_classes.bits[c] & bits) != 0; }
+
+} // namespace quor
+
+#endif

@@ -1,0 +1,35 @@
+// The platform's file layer, reduced to what the reader needs: open for
+// reading, read raw bytes, close. The text-mode translation is not done here;
+// it is the line reader's own code, the same on every platform.
+#ifndef QUOR_ASCII_IMAGE_FILE_SOURCE_H
+#define QUOR_ASCII_IMAGE_FILE_SOURCE_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quor {
+
+enum class file_kind : std::uint8_t {
+    stream,           // disk file or pipe: 0x1A and a zero-byte read end the input for good
+    character_device, // console, terminal, serial line: 0x1A ends only the read it is in
+};
+
+struct file_source {
+    std::intptr_t handle;
+    file_kind kind;
+};
+
+// Opens `path` (non-null, non-empty) for reading only: never creates it,
+// excludes no other reader or writer, is not inherited by child processes.
+// Fails on anything that is not a readable file or device, directories included.
+bool open_file_source(const char *path, file_source *source);
+
+// Reads up to `capacity` raw bytes. Returns the count, 0 at the end of input,
+// or a negative value when the read failed. Interrupted reads are retried.
+std::ptrdiff_t read_file_source(file_source *source, unsigned char *buffer, std::size_t capacity);
+
+void close_file_source(file_source *source);
+
+} // namespace quor
+
+#endif

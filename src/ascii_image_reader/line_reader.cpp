@@ -1,0 +1,104 @@
+#include "line_reader.h"
+
+#include <cstring>
+
+namespace quor {
+namespace {
+
+constexpr unsigned char k_end_of_file_byte = 0x1A;
+
+// Reads the next block and applies the 0x1A rule to it. Returns false for an
+// end of input; on a character device that end is not final.
+bool refill_block(line_reader *reader) {
+    reader->next = reader->limit = reader->block;
+    if (reader->input_ended) {
+        return false;
+    }
+    const bool device = reader->source->kind == file_kind::character_device;
+    const std::ptrdiff_t count =
+        read_file_source(reader->source, reader->block, device ? k_device_read_size : k_block_size);
+    if (count <= 0) {
+        // A failed read, and the end of a disk file or pipe, end the input for
+        // good; a device that reports its end (a terminal's end-of-file key)
+        // may deliver more on the next read.
+        reader->input_ended = count < 0 || !device;
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(count);
+    const auto *eof_byte = static_cast<const unsigned char *>(std::memchr(reader->block, k_end_of_file_byte, size));
+    if (eof_byte == nullptr) {
+        reader->limit = reader->block + size;
+        return true;
+    }
+    // On a disk file or a pipe the first 0x1A ends the input for good; on a
+    // device it ends only this read, and a read that starts with it is an end
+    // of input of its own.
+    reader->limit = eof_byte;
+    reader->input_ended = !device;
+    return eof_byte != reader->block;
+}
+
+// Takes the line byte by byte into the line buffer, reading further blocks as
+// needed. Drops a carriage return that a line feed follows, also when the two
+// arrive in different reads.
+bool copy_line(line_reader *reader, line_view *line) {
+    unsigned char *const buffer = reader->line_buffer;
+    std::size_t length = 0;
+    for (;;) {
+        if (reader->next == reader->limit && !refill_block(reader)) {
+            if (length == 0) {
+                return false;
+            }
+            break;
+        }
+        unsigned char byte = *reader->next++;
+        if (byte == '\r') {
+            if (reader->next == reader->limit && !refill_block(reader)) {
+                buffer[length++] = byte; // the last byte before an end of input
+                break;
+            }
+            if (*reader->next == '\n') {
+                byte = *reader->next++;
+            }
+        }
+        buffer[length++] = byte;
+        if (byte == '\n' || length == k_line_limit) {
+            break;
+        }
+    }
+    buffer[length] = 0;
+    line->begin = buffer;
+    line->end = buffer + length;
+    return true;
+}
+
+} // namespace
+
+void start_line_reader(line_reader *reader, file_source *source) {
+    reader->source = source;
+    reader->next = reader->limit = reader->block;
+    reader->input_ended = false;
+}
+
+bool read_line(line_reader *reader, line_view *line) {
+    const unsigned char *const start = reader->next;
+    const std::size_t available = static_cast<std::size_t>(reader->limit - start);
+    const std::size_t window = available < k_line_limit + 1 ? available : k_line_limit + 1;
+    const auto *line_feed = static_cast<const unsigned char *>(std::memchr(start, '\n', window));
+    if (line_feed != nullptr) {
+        const std::size_t length = static_cast<std::size_t>(line_feed - start) + 1;
+        // A carriage return before the line feed stays in place: it is a
+        // field byte that no field's value depends on, and dropping it only
+        // matters for the line limit, which 4096 raw bytes ending in CR LF
+        // still meet.
+        if (length <= k_line_limit || line_feed[-1] == '\r') {
+            reader->next = line_feed + 1;
+            line->begin = start;
+            line->end = line_feed + 1;
+            return true;
+        }
+    }
+    return copy_line(reader, line);
+}
+
+} // namespace quor

@@ -1,0 +1,54 @@
+// Lines of an ASCII image file, read through the text-mode translation.
+//
+// The file is read in blocks. A line that lies wholly inside a block is handed
+// out in place, without a copy: it ends with its line feed, which bounds every
+// scan of its fields. Only a line that crosses a block's end, is cut at the
+// line limit, or ends at the end of input is copied, with the translation, into
+// the line buffer, where a zero byte follows it.
+#ifndef QUOR_ASCII_IMAGE_LINE_READER_H
+#define QUOR_ASCII_IMAGE_LINE_READER_H
+
+#include <cstddef>
+
+#include "file_source.h"
+
+namespace quor {
+
+// A line holds at most this many bytes; the line buffer one more, for the
+// zero byte that follows the line.
+inline constexpr std::size_t k_line_limit = 4095;
+inline constexpr std::size_t k_line_buffer_size = k_line_limit + 1;
+
+// Each read of a character device asks for this many bytes: the 0x1A rule of
+// a device drops the rest of one such read.
+inline constexpr std::size_t k_device_read_size = 4096;
+
+// Each read of a disk file or pipe asks for this many bytes.
+inline constexpr std::size_t k_block_size = 32 * 1024;
+
+// One line, as the bytes [begin, end). The byte at `end` is a zero byte when
+// the line sits in the line buffer, and the next line's first byte when it
+// sits in the block; a line that does not end in a line feed always sits in
+// the line buffer.
+struct line_view {
+    const unsigned char *begin;
+    const unsigned char *end;
+};
+
+struct line_reader {
+    file_source *source;
+    const unsigned char *next;  // first unread byte of the block
+    const unsigned char *limit; // end of the block's translated bytes
+    bool input_ended;           // the end of input is final: read no more
+    unsigned char block[k_block_size];
+    unsigned char line_buffer[k_line_buffer_size];
+};
+
+void start_line_reader(line_reader *reader, file_source *source);
+
+// Yields the next line, or false at the end of input.
+bool read_line(line_reader *reader, line_view *line);
+
+} // namespace quor
+
+#endif

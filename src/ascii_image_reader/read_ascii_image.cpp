@@ -1,0 +1,113 @@
+// The exported call: open, skip the header block, read the data lines into
+// the caller's planes, close.
+#include "quor_ascii_image.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "convert_field.h"
+#include "field_splitter.h"
+#include "file_source.h"
+#include "header_test.h"
+#include "line_reader.h"
+
+namespace quor {
+namespace {
+
+// Where the values of a call go: field j of data line i is stored at
+// first_slot + i * line_stride + j * field_stride. A call that must store
+// nothing gets strides of zero and a slot of its own to convert into, so the
+// per-field loop has no branch for it.
+struct slot_layout {
+    double *first_slot;
+    std::ptrdiff_t line_stride;
+    std::ptrdiff_t field_stride;
+};
+
+slot_layout make_slot_layout(double *values, std::int64_t fields_per_line, std::int64_t data_line_count,
+                             double *scratch) {
+    // The caller's array holds fields_per_line * data_line_count doubles; a
+    // count whose byte size cannot be addressed cannot describe a real array.
+    const std::int64_t max_slots = PTRDIFF_MAX / static_cast<std::int64_t>(sizeof(double));
+    const bool addressable = data_line_count <= max_slots / fields_per_line;
+    if (values == nullptr || !addressable) {
+        return slot_layout{scratch, 0, 0};
+    }
+    return slot_layout{values, 1, static_cast<std::ptrdiff_t>(data_line_count)};
+}
+
+// Converts fields 0 .. fields_per_line - 1 of one data line. Returns false
+// when a field before the last is missing.
+bool convert_data_line(const line_view &line, std::int64_t fields_per_line, double *line_slot,
+                       std::ptrdiff_t field_stride) {
+    field_splitter splitter = start_field_splitter(line.begin);
+    for (std::int64_t j = 0; j < fields_per_line; ++j) {
+        const unsigned char *field = next_field(&splitter);
+        if (field == nullptr) {
+            return j == fields_per_line - 1;
+        }
+        const field_conversion result = convert_field(field, line_slot);
+        finish_field(&splitter, result.number_end);
+        line_slot += field_stride;
+    }
+    return true;
+}
+
+std::int32_t read_open_image(line_reader *reader, std::int64_t fields_per_line, std::int64_t data_line_count,
+                             double *values) {
+    line_view line{};
+    do {
+        if (!read_line(reader, &line)) {
+            return ASCII_IMAGE_NO_DATA_LINE;
+        }
+    } while (is_header_line(line));
+    if (data_line_count <= 0) {
+        return ASCII_IMAGE_OK;
+    }
+    if (fields_per_line <= 0) {
+        for (std::int64_t i = 1; i < data_line_count; ++i) {
+            if (!read_line(reader, &line)) {
+                return ASCII_IMAGE_SHORT_FILE;
+            }
+        }
+        return ASCII_IMAGE_OK;
+    }
+    double scratch = 0;
+    const slot_layout slots = make_slot_layout(values, fields_per_line, data_line_count, &scratch);
+    double *line_slot = slots.first_slot;
+    for (std::int64_t i = 0; i < data_line_count; ++i) {
+        if (i > 0 && !read_line(reader, &line)) {
+            return ASCII_IMAGE_SHORT_FILE;
+        }
+        if (!convert_data_line(line, fields_per_line, line_slot, slots.field_stride)) {
+            return ASCII_IMAGE_MISSING_FIELD;
+        }
+        line_slot += slots.line_stride;
+    }
+    return ASCII_IMAGE_OK;
+}
+
+} // namespace
+} // namespace quor
+
+extern "C" QUOR_ASCII_IMAGE_EXPORT std::int32_t QUOR_ASCII_IMAGE_CALL
+read_ascii_image(const char *path, std::int32_t field_count_1, std::int32_t field_count_2, std::int32_t field_count_3,
+                 std::int32_t extent_1, std::int32_t extent_2, double *values) {
+    if (path == nullptr || path[0] == '\0') {
+        return ASCII_IMAGE_OPEN_FAILED;
+    }
+    quor::file_source source{};
+    if (!quor::open_file_source(path, &source)) {
+        return ASCII_IMAGE_OPEN_FAILED;
+    }
+    // Exact, so that no sum or product can overflow or wrap.
+    const std::int64_t fields_per_line =
+        static_cast<std::int64_t>(field_count_1) + static_cast<std::int64_t>(field_count_2) + field_count_3;
+    const std::int64_t data_line_count = static_cast<std::int64_t>(extent_1) * extent_2;
+
+    quor::line_reader reader; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by read()
+    quor::start_line_reader(&reader, &source);
+    const std::int32_t status = quor::read_open_image(&reader, fields_per_line, data_line_count, values);
+    quor::close_file_source(&source);
+    return status;
+}
