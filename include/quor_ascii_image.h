@@ -104,9 +104,10 @@ extern "C" {
 
 /* Reads the ASCII image file `path` into `values`; returns one of the
  * ASCII_IMAGE_* status codes above. */
-QUOR_ASCII_IMAGE_EXPORT int32_t QUOR_ASCII_IMAGE_CALL read_ascii_image(const char *path, int32_t field_count_1, int32_t field_count_2,
-                                               int32_t field_count_3, int32_t extent_1, int32_t extent_2,
-                                               double *values);
+QUOR_ASCII_IMAGE_EXPORT int32_t QUOR_ASCII_IMAGE_CALL read_ascii_image(const char *path, int32_t field_count_1,
+                                                                       int32_t field_count_2, int32_t field_count_3,
+                                                                       int32_t extent_1, int32_t extent_2,
+                                                                       double *values);
 
 #ifdef __cplusplus
 }

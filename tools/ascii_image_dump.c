@@ -39,7 +39,7 @@ static const char *load_error(void) { return dlerror(); }
 #endif
 
 typedef int32_t(QUOR_ASCII_IMAGE_CALL *read_ascii_image_fn)(const char *, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                                             double *);
+                                                            double *);
 
 static const char *status_name(int32_t status) {
     switch (status) {

@@ -24,7 +24,7 @@ inline constexpr std::size_t k_line_buffer_size = k_line_limit + 1;
 inline constexpr std::size_t k_device_read_size = 4096;
 
 // Each read of a disk file or pipe asks for this many bytes.
-inline constexpr std::size_t k_block_size = 32 * 1024;
+inline constexpr std::size_t k_block_size = std::size_t{32} * 1024;
 
 // One line, as the bytes [begin, end). The byte at `end` is a zero byte when
 // the line sits in the line buffer, and the next line's first byte when it
