@@ -2,8 +2,10 @@
 set -euo pipefail
 source .ci/lib.sh
 ci_install clang-format clang-tidy
-files=$(git ls-files '*.c' '*.cpp' '*.h')
-clang-format --dry-run -Werror $files
+git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 cmake --preset ci >/dev/null
-clang-tidy --quiet -p build/ci --warnings-as-errors='*' $(git ls-files 'src/*.cpp') 2>&1 | grep -v 'warnings generated' || true
-test "${PIPESTATUS[0]}" -eq 0
+log=$(mktemp)
+if ! git ls-files -z 'src/*.cpp' | xargs -0 clang-tidy --quiet -p build/ci --warnings-as-errors='*' >"$log" 2>&1; then
+  grep -v 'warnings generated' "$log"
+  exit 1
+fi
