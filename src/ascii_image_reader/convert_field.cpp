@@ -8,7 +8,8 @@ namespace quor {
 
 field_conversion convert_field(const unsigned char *field, double *slot) {
     const unsigned char *p = field;
-    while (*p != '\n' && has_class(*p, k_white_space)) {
+    // The space is white space but also a delimiter, which ends the field.
+    while (*p != '\n' && has_class(*p, k_white_space) && !has_class(*p, k_delimiter)) {
         ++p;
     }
     const bool negative = *p == '-';
