@@ -46,9 +46,10 @@ bool convert_data_line(const line_view &line, std::int64_t fields_per_line, doub
         if (field == nullptr) {
             return j == fields_per_line - 1;
         }
-        const field_conversion result = convert_field(field, line_slot);
+        // Indexed rather than stepped: a pointer stepped past the last field
+        // of a line other than the first would point beyond the array.
+        const field_conversion result = convert_field(field, line_slot + j * field_stride);
         finish_field(&splitter, result.number_end);
-        line_slot += field_stride;
     }
     return true;
 }
