@@ -105,9 +105,13 @@ std::string filler(unsigned index) {
 
 const std::string &scratch_path() {
     static const std::string path = [] {
+        // In memory where there is a tmpfs for it: the file is rewritten for
+        // every input.
         const char *folder = std::getenv("TMPDIR");
-        std::string name = std::string(folder != nullptr && *folder != 0 ? folder : "/tmp") + "/quor_fuzz_read." +
-                           std::to_string(static_cast<long>(getpid()));
+        if (folder == nullptr || *folder == 0) {
+            folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        }
+        std::string name = std::string(folder) + "/quor_fuzz_read." + std::to_string(static_cast<long>(getpid()));
         std::atexit([] { unlink(scratch_path().c_str()); });
         return name;
     }();

@@ -33,15 +33,16 @@ struct span {
 // Text-mode translation of a disk file: the first 0x1A ends the input, and a
 // carriage return right before a line feed is dropped.
 inline bytes translate(const unsigned char *data, std::size_t size) {
-    bytes out;
-    out.reserve(size);
+    bytes out(size);
+    std::size_t length = 0;
     for (std::size_t k = 0; k < size && data[k] != 0x1A; ++k) {
         const bool before_line_feed = k + 1 < size && data[k + 1] == '\n';
         if (data[k] == '\r' && before_line_feed) {
             continue;
         }
-        out.push_back(data[k]);
+        out[length++] = data[k];
     }
+    out.resize(length);
     return out;
 }
 
