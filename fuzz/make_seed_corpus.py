@@ -54,6 +54,11 @@ SEEDS = {
     "crlf_at_block_end": header((1, 0, 0), (2, 1), filler=4) + b"\r\n1\r\n2\r\n",
     "crlf_across_block": header((1, 0, 0), (2, 1), filler=5) + b"\r\n1\r\n2\r\n",
     "line_across_block": header((3, 0, 0), (2, 1), filler=6) + b"1 2 3" * 900 + b"\n4 5 6\n",
+    # 4094 bytes, then CR as the block's last byte and LF as the next one's
+    # first: one line of 4095 bytes once the CR is dropped.
+    "line_4096_crlf_across_block": header((1, 0, 0), (2, 1), filler=6) + b"7" + b"x" * 4093 + b"\r\n8\n",
+    # The same with a 0x1A right after the block boundary.
+    "eof_byte_after_block": header((1, 0, 0), (3, 1), filler=4) + b"\n1\n\x1a2\n3\n",
     "eof_byte_second_block": header((1, 0, 0), (3, 1), filler=7) + b"1\n2\x1a\n3\n",
 }
 for index in range(16):
