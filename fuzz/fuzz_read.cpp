@@ -225,6 +225,7 @@ void check_one_call(const std::uint8_t *data, std::size_t size) {
     }
 
     std::vector<bool> should_change(slot_count, false);
+    std::vector<const quor_fuzz::written_slot *> known(slot_count, nullptr);
     if (slots.may_write) {
         for (const quor_fuzz::written_slot &w : expected.written) {
             const std::int64_t index = w.field * lines + w.line;
@@ -232,6 +233,7 @@ void check_one_call(const std::uint8_t *data, std::size_t size) {
                 fail("model names a slot outside the array", index);
             }
             should_change[static_cast<std::size_t>(index)] = true;
+            known[static_cast<std::size_t>(index)] = w.value_known ? &w : nullptr;
         }
     }
     std::memcpy(slots.bits.data(), values, slot_count * sizeof(double));
@@ -244,6 +246,13 @@ void check_one_call(const std::uint8_t *data, std::size_t size) {
         }
         if (changed && is_nan(slots.bits[k])) {
             fail("NaN stored", static_cast<std::int64_t>(k));
+        }
+        if (changed && known[k] != nullptr) {
+            std::uint64_t expected_bits = 0;
+            std::memcpy(&expected_bits, &known[k]->value, sizeof expected_bits);
+            if (slots.bits[k] != expected_bits) {
+                fail("plain integer stored with another value", static_cast<std::int64_t>(k));
+            }
         }
     }
 }

@@ -17,6 +17,8 @@ using bytes = std::vector<unsigned char>;
 struct written_slot {
     std::int64_t line;
     std::int64_t field;
+    bool value_known; // the field is a plain integer, so its value is known
+    double value;
 };
 
 struct model_result {
@@ -121,6 +123,34 @@ inline bool starts_with_number(const bytes &field) {
     return k + 1 < field.size() && field[k] == '.' && is_digit(field[k + 1]);
 }
 
+// A field whose number is a plain integer of at most 15 digits (no point,
+// no exponent) has that exact value: every such integer is a double. Known
+// values catch a number stored in the wrong slot of the right set.
+inline bool plain_integer_value(const bytes &field, double *value) {
+    std::size_t k = 0;
+    while (k < field.size() && (field[k] == ' ' || (field[k] >= 0x09 && field[k] <= 0x0D))) {
+        ++k;
+    }
+    const bool negative = k < field.size() && field[k] == '-';
+    if (k < field.size() && (field[k] == '+' || field[k] == '-')) {
+        ++k;
+    }
+    std::int64_t magnitude = 0;
+    int digits = 0;
+    for (; k < field.size() && is_digit(field[k]); ++k, ++digits) {
+        magnitude = magnitude * 10 + (field[k] - '0');
+        if (digits == 15) {
+            return false;
+        }
+    }
+    const bool more_number = k < field.size() && (field[k] == '.' || field[k] == 'e' || field[k] == 'E');
+    if (digits == 0 || more_number) {
+        return false;
+    }
+    *value = negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
+    return true;
+}
+
 inline model_result model_read(const unsigned char *data, std::size_t size, std::int64_t fields_per_line,
                                std::int64_t data_line_count) {
     const bytes text = translate(data, size);
@@ -147,8 +177,11 @@ inline model_result model_read(const unsigned char *data, std::size_t size, std:
                 }
                 break;
             }
-            if (starts_with_number(fields[static_cast<std::size_t>(j)])) {
-                result.written.push_back({i, j});
+            const bytes &field = fields[static_cast<std::size_t>(j)];
+            if (starts_with_number(field)) {
+                written_slot slot{i, j, false, 0};
+                slot.value_known = plain_integer_value(field, &slot.value);
+                result.written.push_back(slot);
             }
         }
     }
