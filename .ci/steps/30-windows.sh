@@ -27,11 +27,12 @@ for triplet in x86_64-w64-mingw32 i686-w64-mingw32; do
   fi
 done
 
-# One Wine prefix for both builds, in the build tree. The server is started
-# here, detached from every pipe, and stopped on exit: a server that a test
-# starts inherits CTest's output pipes and keeps CTest waiting long after the
-# test has ended. Wine passes on only the low 8 bits of an exit code.
-mkdir -p build
+# One Wine prefix for both builds, in the build tree; the server needs its
+# folder to exist. The server is started here, detached from every pipe, and
+# stopped on exit: a server that a test starts inherits CTest's output pipes
+# and keeps CTest waiting long after the test has ended. (Wine passes on only
+# the low 8 bits of a program's exit code.)
+mkdir -p build/wine-prefix
 export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 stop_wine() { wineserver -k </dev/null >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
