@@ -1,6 +1,7 @@
 # Checks the tables of quor_ascii_image.dll with the toolchain's objdump:
 #   - the export table holds read_ascii_image, undecorated, at ordinal 1, and
 #     nothing else;
+#   - the DLL has no entry point, so loading it runs none of its code;
 #   - the import table names system DLLs only (no libstdc++, libgcc or
 #     winpthread DLL);
 #   - with CHECK_RETURNS (32-bit x86), every return of read_ascii_image is a
@@ -52,6 +53,14 @@ if(NOT names MATCHES "^\\[ *0\\] read_ascii_image$")
   fail("exported names are '${names}', not read_ascii_image alone")
 endif()
 message(STATUS "exports: ordinal 1 = read_ascii_image (RVA 0x${export_rva})")
+
+# No entry point: loading and unloading the DLL run none of its code.
+string(REGEX MATCH "AddressOfEntryPoint[ \t]+([0-9a-fA-F]+)" ignored "${headers}")
+set(entry_point "${CMAKE_MATCH_1}")
+if(NOT entry_point MATCHES "^0+$")
+  fail("the DLL has an entry point, at 0x${entry_point}")
+endif()
+message(STATUS "entry point: none")
 
 # Import table.
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
