@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,11 +22,6 @@ class WindowsFiles : public ::testing::Test {
         ASSERT_NE(GetTempPathA(static_cast<DWORD>(temp.size()), temp.data()), 0U);
         folder_ = std::string(temp.data()) + "quor_ascii_image_test_" + std::to_string(GetCurrentProcessId()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char &c : folder_) {
-            if (c == '/') {
-                c = '_'; // parameterised test names
-            }
-        }
         ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr)) << GetLastError();
     }
     void TearDown() override {
