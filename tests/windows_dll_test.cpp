@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quor_ascii_image.h"
@@ -57,6 +58,32 @@ TEST_F(WindowsDll, ReadsTheSampleThroughTheExport) {
     values.fill(-1);
     EXPECT_EQ(read_image(SAMPLE, 1, 1, 1, 2, 2, values.data()), ASCII_IMAGE_OK);
     EXPECT_EQ(values, (std::array<double, 12>{1, 2, 3, 4, 10, 20, 30, 40, 100, 200, 300, -1}));
+}
+
+TEST_F(WindowsDll, CallsOnManyThreadsAtOnce) {
+    auto *const read_image =
+        reinterpret_cast<read_ascii_image_fn>(reinterpret_cast<void (*)()>(find("read_ascii_image")));
+    ASSERT_NE(read_image, nullptr);
+    constexpr int k_threads = 8;
+    constexpr int k_calls = 100;
+    std::array<int, k_threads> wrong{};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < k_threads; ++t) {
+        threads.emplace_back([read_image, &wrong, t] {
+            const std::array<double, 12> expected{1, 2, 3, 4, 10, 20, 30, 40, 100, 200, 300, -1};
+            for (int call = 0; call < k_calls; ++call) {
+                std::array<double, 12> values{};
+                values.fill(-1);
+                if (read_image(SAMPLE, 1, 1, 1, 2, 2, values.data()) != ASCII_IMAGE_OK || values != expected) {
+                    ++wrong[static_cast<std::size_t>(t)];
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, (std::array<int, k_threads>{}));
 }
 
 TEST_F(WindowsDll, CarriesTheProjectVersion) {
