@@ -118,7 +118,11 @@ def load_library(library=None):
         entry = _loaded.get(name)
         if entry is None:
             handle = ctypes.CDLL(name)
-            entry = (handle, _READ_ASCII_IMAGE(("read_ascii_image", handle)))
+            try:
+                function = _READ_ASCII_IMAGE(("read_ascii_image", handle))
+            except AttributeError:
+                raise OSError("%s has no function read_ascii_image" % name) from None
+            entry = (handle, function)
             _loaded[name] = entry
     return entry[1]
 

@@ -129,6 +129,12 @@ def test_library_lookup_order(sample, library_path, monkeypatch):
     numpy.testing.assert_array_equal(read_ascii_image(sample, 3, 4), SAMPLE_PLANES)
 
 
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="names the C library of Linux")
+def test_a_library_without_the_function_is_a_load_failure(sample):
+    with pytest.raises(OSError, match="read_ascii_image"):
+        read_ascii_image(sample, 3, 4, library="libc.so.6")
+
+
 @pytest.mark.skipif(not sys.platform.startswith("linux"), reason="the loader path variable differs by platform")
 def test_platform_loader_finds_the_library_by_file_name(sample, library_path):
     """Without a path or the environment variable, the module asks the loader

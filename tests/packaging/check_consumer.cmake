@@ -5,7 +5,7 @@
 #
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DPREFIX=... -DPROGRAM=read_sample
 #         -DGENERATOR=... -DMAKE_PROGRAM=... -DC_COMPILER=... -DCXX_COMPILER=...
-#         -DCONFIG=... -DLIBDIR=... -DVERSION_PROBE_DIR=... -DVERSION=1.0.0
+#         -DCONFIG=... -DLIBDIR=... -DBINDIR=... -DVERSION_PROBE_DIR=... -DVERSION=1.0.0
 #         -DSAMPLE=... -DTABLE=... -P check_consumer.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -40,7 +40,13 @@ run("${CMAKE_COMMAND}" --build "${WORK_DIR}/consumer" --config "${CONFIG}")
 
 find_program(program NAMES "${PROGRAM}" PATHS "${WORK_DIR}/consumer" "${WORK_DIR}/consumer/${CONFIG}" NO_DEFAULT_PATH
              REQUIRED)
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=LD_LIBRARY_PATH "${program}" "${SAMPLE}"
+# The program finds the library through its build RPATH; Windows has none,
+# and looks in PATH for the DLL.
+set(environment --unset=LD_LIBRARY_PATH)
+if(CMAKE_HOST_WIN32)
+  set(environment "--modify" "PATH=path_list_prepend:${PREFIX}/${BINDIR}")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${environment} "${program}" "${SAMPLE}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 file(READ "${TABLE}" table)
 if(NOT result EQUAL 0 OR NOT output STREQUAL table)
