@@ -6,15 +6,26 @@
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DPREFIX=... -DPROGRAM=read_sample
 #         -DGENERATOR=... -DMAKE_PROGRAM=... -DC_COMPILER=... -DCXX_COMPILER=...
 #         -DCONFIG=... -DLIBDIR=... -DBINDIR=... -DVERSION_PROBE_DIR=... -DVERSION=1.0.0
-#         -DSAMPLE=... -DTABLE=... -P check_consumer.cmake
+#         -DSAMPLE=... -DTABLE=... [-DTOOLCHAIN_FILE=... -DEMULATOR=...]
+#         -P check_consumer.cmake
+# A cross build passes its toolchain file and the emulator that runs its
+# programs (Wine for Windows).
 cmake_minimum_required(VERSION 3.25)
 
+set(package_dir "${PREFIX}/${LIBDIR}/cmake/quor_ascii_image")
 # Only the install under test may be found: no package registry, no other
 # prefix.
 set(isolated -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
              -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF -DCMAKE_BUILD_TYPE=${CONFIG})
 if(MAKE_PROGRAM)
   list(APPEND isolated -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
+endif()
+if(TOOLCHAIN_FILE)
+  # A toolchain confines the package search to its own root, as cross builds
+  # do; the package is then named directly, the way such a build gets it.
+  list(APPEND isolated -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -Dquor_ascii_image_DIR=${package_dir})
+else()
+  list(APPEND isolated -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
 endif()
 
 function(run)
@@ -27,27 +38,27 @@ endfunction()
 
 function(configure source binary)
   file(REMOVE_RECURSE "${binary}")
-  run("${CMAKE_COMMAND}" -S "${source}" -B "${binary}" -G "${GENERATOR}" ${isolated}
-      -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER} ${ARGN})
+  run("${CMAKE_COMMAND}" -S "${source}" -B "${binary}" -G "${GENERATOR}" ${isolated} ${ARGN})
 endfunction()
 
 configure("${SOURCE_DIR}" "${WORK_DIR}/consumer")
-file(STRINGS "${WORK_DIR}/consumer/CMakeCache.txt" package_dir REGEX "^quor_ascii_image_DIR:")
-if(NOT package_dir STREQUAL "quor_ascii_image_DIR:PATH=${PREFIX}/${LIBDIR}/cmake/quor_ascii_image")
-  message(FATAL_ERROR "the package was not found in the install under test: ${package_dir}")
+file(STRINGS "${WORK_DIR}/consumer/CMakeCache.txt" found_dir REGEX "^quor_ascii_image_DIR:")
+if(NOT found_dir STREQUAL "quor_ascii_image_DIR:PATH=${package_dir}")
+  message(FATAL_ERROR "the package was not found in the install under test: ${found_dir}")
 endif()
 run("${CMAKE_COMMAND}" --build "${WORK_DIR}/consumer" --config "${CONFIG}")
 
-find_program(program NAMES "${PROGRAM}" PATHS "${WORK_DIR}/consumer" "${WORK_DIR}/consumer/${CONFIG}" NO_DEFAULT_PATH
+find_program(program NAMES "${PROGRAM}" "${PROGRAM}.exe" PATHS "${WORK_DIR}/consumer" "${WORK_DIR}/consumer/${CONFIG}" NO_DEFAULT_PATH
              REQUIRED)
-# The program finds the library through its build RPATH; Windows has none,
-# and looks in PATH for the DLL.
-set(environment --unset=LD_LIBRARY_PATH)
+# The program finds the library through its build RPATH. Windows has none
+# and looks for the DLL in PATH (WINEPATH under Wine).
+set(environment --unset=LD_LIBRARY_PATH "WINEPATH=${PREFIX}/${BINDIR}")
 if(CMAKE_HOST_WIN32)
-  set(environment "--modify" "PATH=path_list_prepend:${PREFIX}/${BINDIR}")
+  list(APPEND environment --modify "PATH=path_list_prepend:${PREFIX}/${BINDIR}")
 endif()
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${environment} "${program}" "${SAMPLE}"
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${environment} ${EMULATOR} "${program}" "${SAMPLE}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+string(REPLACE "\r\n" "\n" output "${output}") # Windows text-mode output
 file(READ "${TABLE}" table)
 if(NOT result EQUAL 0 OR NOT output STREQUAL table)
   message(FATAL_ERROR "${PROGRAM} ${SAMPLE}: exit ${result}\n${output}${errors}\nexpected:\n${table}")
