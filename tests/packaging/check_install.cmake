@@ -4,7 +4,8 @@
 # runtime), and that the installed tool finds the installed library by itself.
 #
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DCONFIG=... -DLIBDIR=... -DBINDIR=...
-#         -DINCLUDEDIR=... -DVERSION=1.0.0 -DELF=ON|OFF -DTOOL=ON|OFF
+#         -DINCLUDEDIR=... -DVERSION=1.0.0 -DELF=ON|OFF -DWINDOWS=ON|OFF -DTOOL=ON|OFF
+#         -DRUNTIME_FILE=<the library's file name> -DLINKER_FILE=<its import library's>
 #         -DSAMPLE=... -DTABLE=...
 #         -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -41,14 +42,22 @@ if(ELF)
        "${LIBDIR}/libquor_ascii_image.so.${VERSION}")
 endif()
 
+if(WINDOWS)
+  # The DLL goes beside the programs, where the loader looks; the import
+  # library with the other link-time files.
+  list(APPEND expected "${BINDIR}/${RUNTIME_FILE}" "${LIBDIR}/${LINKER_FILE}")
+  if(TOOL)
+    list(APPEND expected "${BINDIR}/ascii_image_dump.exe")
+  endif()
+endif()
+
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
 foreach(file IN LISTS expected)
   if(NOT file IN_LIST installed)
     fail("not installed: ${file}\ninstalled: ${installed}")
   endif()
 endforeach()
-if(ELF)
-  # Elsewhere the library's file names vary (import library, debug files).
+if(ELF OR WINDOWS)
   foreach(file IN LISTS installed)
     if(NOT file IN_LIST expected)
       fail("installed but not part of the package: ${file}")
