@@ -172,11 +172,6 @@ def test_many_threads_at_once(write_file, library_path):
     assert failures == []
 
 
-@pytest.mark.xfail(
-    strict=True,
-    reason="the placeholder in src/ascii_image_reader/convert_field.cpp is not correctly rounded;"
-    " drop this mark with the exact conversion",
-)
 def test_matches_numpy_loadtxt_on_a_comma_separated_file(write_file, library_path):
     """Bit for bit the values that numpy reads from the same plain CSV file
     (numpy's parsing is correctly rounded)."""
