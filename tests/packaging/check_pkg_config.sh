@@ -3,7 +3,8 @@
 # pkg-config and the C compiler, the way a Makefile would, and runs them on
 # SAMPLE:
 #   pkg_config/  links the library (-lquor_ascii_image), built by build.sh;
-#   dlopen/      loads libquor_ascii_image.so.1 by name at run time.
+#   dlopen/      loads libquor_ascii_image.so.1 by name at run time, also
+#                built by its build.sh.
 # Each must print TABLE.
 #
 #   check_pkg_config.sh PREFIX LIBDIR VERSION SOURCE_DIR WORK_DIR SAMPLE TABLE
@@ -50,6 +51,6 @@ cp "$source_dir/pkg_config/read_sample.c" "$work_dir/pkg_config/"
 expect_table env LD_LIBRARY_PATH="$prefix/$libdir" "$work_dir/pkg_config/read_sample"
 
 # Header only at build time; the loader finds the library by name.
-cc -std=c99 -Wall -Wextra -Wpedantic -Werror "$source_dir/dlopen/load_by_name.c" \
-  $(pkg-config --cflags quor_ascii_image) -ldl -o "$work_dir/dlopen/load_by_name"
+cp "$source_dir/dlopen/load_by_name.c" "$work_dir/dlopen/"
+(cd "$work_dir/dlopen" && sh -eux "$source_dir/dlopen/build.sh")
 expect_table env LD_LIBRARY_PATH="$prefix/$libdir" "$work_dir/dlopen/load_by_name"
