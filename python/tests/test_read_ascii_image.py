@@ -1,3 +1,4 @@
+import faulthandler
 import math
 import os
 import pickle
@@ -170,6 +171,29 @@ def test_many_threads_at_once(write_file, library_path):
     for thread in threads:
         thread.join()
     assert failures == []
+
+
+@pytest.mark.skipif(not hasattr(os, "mkfifo"), reason="needs named pipes")
+def test_the_call_releases_the_gil(tmp_path, library_path):
+    """A read of a named pipe waits inside the library for a writer; this
+    thread can only be that writer while the call does not hold the GIL."""
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    result = {}
+
+    def read():
+        result["values"] = read_ascii_image(fifo, 2, 1, library=library_path)
+
+    reader = threading.Thread(target=read)
+    faulthandler.dump_traceback_later(60, exit=True)  # a held GIL deadlocks: end the run
+    try:
+        reader.start()
+        with open(fifo, "wb") as writer:
+            writer.write(b"1 2\n")
+        reader.join()
+    finally:
+        faulthandler.cancel_dump_traceback_later()
+    numpy.testing.assert_array_equal(result["values"], [[1], [2]])
 
 
 def test_matches_numpy_loadtxt_on_a_comma_separated_file(write_file, library_path):
