@@ -35,3 +35,11 @@ if(TARGET ascii_image_dump)
   set_tests_properties(windows_ascii_image_dump_sample PROPERTIES PASS_REGULAR_EXPRESSION
     "^ASCII_IMAGE_OK\r?\n1 10 100\r?\n2 20 200\r?\n3 30 300\r?\n4 40 nan\r?\n$")
 endif()
+
+# The README's example of a Windows host.
+add_executable(windows_load_by_name windows_load_by_name.c)
+target_include_directories(windows_load_by_name PRIVATE ${PROJECT_SOURCE_DIR}/include)
+target_link_libraries(windows_load_by_name PRIVATE quor_warnings)
+add_dependencies(windows_load_by_name quor_ascii_image)
+add_test(NAME windows_load_by_name COMMAND windows_load_by_name ${QUOR_SAMPLE})
+set_tests_properties(windows_load_by_name PROPERTIES PASS_REGULAR_EXPRESSION "status 0, plane 1: 10 20 30 40")
