@@ -4,6 +4,7 @@
 // behaviour, and write no slot beyond those its file can fill.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -24,9 +25,10 @@ struct breach_case {
     std::int32_t extents[2];
     std::string bytes;
     std::int32_t status;
-    // The first slots of the array; every other slot of it must stay
-    // untouched. The array is far smaller than the counts describe, but no
-    // call can reach further into it than these.
+    // The first slots of the array where the counts' array fits the address
+    // space; every other slot of it must stay untouched. The array is far
+    // smaller than the counts describe, but no call can reach further into
+    // it than these.
     std::vector<double> first_slots;
 };
 
@@ -65,6 +67,16 @@ const breach_case k_cases[] = {
 
 class ContractBreach : public testing::TestWithParam<breach_case> {};
 
+// Whether an array of fields * lines doubles fits the address space: when it
+// does not (2^32 slots on a 32-bit target), no array is that large and the
+// call stores nothing.
+bool addressable(const breach_case &c) {
+    const std::int64_t fields = std::int64_t{c.field_counts[0]} + c.field_counts[1] + c.field_counts[2];
+    const std::int64_t lines = std::int64_t{c.extents[0]} * c.extents[1];
+    const std::int64_t max_slots = PTRDIFF_MAX / static_cast<std::int64_t>(sizeof(double));
+    return fields <= 0 || lines <= 0 || lines <= max_slots / fields;
+}
+
 TEST_P(ContractBreach, GivesTheStatusAndStaysInTheSlots) {
     const breach_case &c = GetParam();
     const quor_test::temp_folder folder;
@@ -75,7 +87,7 @@ TEST_P(ContractBreach, GivesTheStatusAndStaysInTheSlots) {
                                                  c.extents[0], c.extents[1], values.data());
     EXPECT_EQ(status, c.status);
     for (std::size_t k = 0; k < k_slots; ++k) {
-        const bool expected_untouched = k >= c.first_slots.size() || c.first_slots[k] == U;
+        const bool expected_untouched = !addressable(c) || k >= c.first_slots.size() || c.first_slots[k] == U;
         if (expected_untouched) {
             EXPECT_TRUE(quor_test::is_untouched(values[k])) << "slot " << k << " = " << values[k];
         } else {
