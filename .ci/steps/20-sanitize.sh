@@ -14,7 +14,9 @@ if [ "$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 28)" -gt 28 ]; then
   no_aslr=(setarch "$(uname -m)" -R)
 fi
 
-echo "--- asan: every test (library_interface left out: a sanitized library is not the shipped one)"
+# library_interface and the packaging tests check the shipped library and
+# unsanitized programs that load it, which a sanitized build is not.
+echo "--- asan: every test but those of the shipped library"
 cmake --preset asan >/dev/null
 cmake --build --preset asan --parallel "$jobs"
 "${no_aslr[@]}" ctest --preset asan --parallel "$jobs"
