@@ -165,7 +165,8 @@ struct slot_array {
 slot_array make_slot_array(std::int64_t fields, std::int64_t lines, std::size_t size) {
     constexpr std::int64_t k_max_slots = PTRDIFF_MAX / static_cast<std::int64_t>(sizeof(double));
     const bool positive = fields > 0 && lines > 0;
-    if (!positive || lines > k_max_slots / fields) {
+    const bool in_range = fields <= INT32_MAX && lines <= INT32_MAX;
+    if (!positive || !in_range || lines > k_max_slots / fields) {
         return {std::vector<std::uint64_t>(4, k_canary), false};
     }
     if (fields * lines <= 65536) {

@@ -39,18 +39,18 @@ const std::string k_three_lines = "# h\n1 2 3\n4 5 6\n7 8 9\n";
 const breach_case k_cases[] = {
     // The exact sum is 2 although the first two counts overflow 32 bits.
     {"SumCrossing32Bits", {k_max, 1, k_min + 2}, {3, 1}, k_three_lines, ASCII_IMAGE_OK, {1, 4, 7, 2, 5, 8}},
-    // 2^32 fields (0 if the sum wrapped): every field of line 0 is stored,
-    // then the missing fourth field ends the call.
-    {"SumOf2To32Fields", {k_max, k_max, 2}, {1, 1}, k_three_lines, ASCII_IMAGE_MISSING_FIELD, {1, 2, 3}},
-    {"ThreeMaximalCounts", {k_max, k_max, k_max}, {1, 1}, k_three_lines, ASCII_IMAGE_MISSING_FIELD, {1, 2, 3}},
+    // 2^32 fields (0 if the sum wrapped): beyond 32 bits nothing is stored;
+    // the missing fourth field of line 0 ends the call.
+    {"SumOf2To32Fields", {k_max, k_max, 2}, {1, 1}, k_three_lines, ASCII_IMAGE_MISSING_FIELD, {}},
+    {"ThreeMaximalCounts", {k_max, k_max, k_max}, {1, 1}, k_three_lines, ASCII_IMAGE_MISSING_FIELD, {}},
     {"NegativeSum", {k_min, k_min, k_min}, {3, 1}, k_three_lines, ASCII_IMAGE_OK, {}},
     {"NegativeSumShortFile", {k_min, 0, 0}, {4, 1}, k_three_lines, ASCII_IMAGE_SHORT_FILE, {}},
     {"ZeroSumOfExtremes", {k_min, k_max, 1}, {3, 1}, k_three_lines, ASCII_IMAGE_OK, {}},
-    // 2^31 lines (negative if the product wrapped): plane 0 of the three
-    // lines there are, then the file is short.
-    {"ProductOf2To31Lines", {1, 0, 0}, {k_min, -1}, k_three_lines, ASCII_IMAGE_SHORT_FILE, {1, 4, 7}},
+    // 2^31 lines (negative if the product wrapped): nothing is stored, and
+    // the three lines there are make the file short.
+    {"ProductOf2To31Lines", {1, 0, 0}, {k_min, -1}, k_three_lines, ASCII_IMAGE_SHORT_FILE, {}},
     // 2^32 lines (0 if the product wrapped).
-    {"ProductOf2To32Lines", {1, 0, 0}, {65536, 65536}, k_three_lines, ASCII_IMAGE_SHORT_FILE, {1, 4, 7}},
+    {"ProductOf2To32Lines", {1, 0, 0}, {65536, 65536}, k_three_lines, ASCII_IMAGE_SHORT_FILE, {}},
     // 2^62 lines: no array can be that large, so nothing is stored, but the
     // lines are read and counted all the same.
     {"ProductOf2To62Lines", {1, 0, 0}, {k_min, k_min}, k_three_lines, ASCII_IMAGE_SHORT_FILE, {}},
