@@ -30,15 +30,15 @@ constexpr byte_class_table make_byte_class_table() {
         table.bits[static_cast<unsigned char>(*c)] |= k_delimiter;
     }
     table.bits[0] |= k_content_end;
-    table.bits['\n'] |= k_content_end;
+    table.bits[static_cast<unsigned char>('\n')] |= k_content_end;
     for (const char *c = "\t\n\v\f\r "; *c != 0; ++c) {
         table.bits[static_cast<unsigned char>(*c)] |= k_white_space;
     }
     for (const char *c = "\t\v\f\r"; *c != 0; ++c) {
         table.bits[static_cast<unsigned char>(*c)] |= k_space_in_field;
     }
-    table.bits['*'] |= k_header_marker;
-    table.bits['#'] |= k_header_marker;
+    table.bits[static_cast<unsigned char>('*')] |= k_header_marker;
+    table.bits[static_cast<unsigned char>('#')] |= k_header_marker;
     return table;
 }
 
