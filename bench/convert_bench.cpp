@@ -1,8 +1,9 @@
 // The number conversion against fast_float, the C library's strtod (C
 // locale) and std::from_chars, on the same strings in the same run. Each
 // string sits in one buffer as the reader's fields do, followed by a
-// delimiter or a line feed; every parser gets the string's start (and
-// fast_float and from_chars its end).
+// delimiter, eight to a line; every parser gets the string's start, and
+// fast_float and from_chars its end, the bounded conversion its line's end.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,7 @@ struct data_set {
     std::vector<unsigned char> buffer; // the strings, each followed by ' ' or '\n'
     std::vector<std::size_t> begin;
     std::vector<std::size_t> end;
+    std::vector<std::size_t> line_end; // just after the string's line feed
     std::size_t text_bytes = 0;
 };
 
@@ -81,6 +83,7 @@ std::string midpoint_text(generator &rng, int digits) {
 }
 
 constexpr int k_strings_per_set = 10000;
+constexpr int k_strings_per_line = 8;
 
 data_set make_set(const std::string &name, const std::function<std::string(generator &)> &make) {
     generator rng(12345);
@@ -91,9 +94,18 @@ data_set make_set(const std::string &name, const std::function<std::string(gener
         set.begin.push_back(set.buffer.size());
         set.buffer.insert(set.buffer.end(), text.begin(), text.end());
         set.end.push_back(set.buffer.size());
-        set.buffer.push_back(i % 8 == 7 ? '\n' : ' ');
+        set.buffer.push_back(i % k_strings_per_line == k_strings_per_line - 1 ? '\n' : ' ');
         set.text_bytes += text.size();
     }
+    // Each line's end, as the reader knows it.
+    std::size_t line_end = set.buffer.size();
+    for (std::size_t i = set.end.size(); i-- > 0;) {
+        if (set.buffer[set.end[i]] == '\n') {
+            line_end = set.end[i] + 1;
+        }
+        set.line_end.push_back(line_end);
+    }
+    std::reverse(set.line_end.begin(), set.line_end.end());
     set.buffer.push_back(0);
     return set;
 }
@@ -124,7 +136,7 @@ template <typename parse_one> void run(benchmark::State &state, const data_set &
     for (auto _ : state) {
         std::uint64_t sum = 0;
         for (std::size_t i = 0; i < set.begin.size(); ++i) {
-            const double value = parse(base + set.begin[i], base + set.end[i]);
+            const double value = parse(base + set.begin[i], base + set.end[i], base + set.line_end[i]);
             std::uint64_t bits = 0;
             std::memcpy(&bits, &value, sizeof bits);
             sum += bits;
@@ -136,23 +148,31 @@ template <typename parse_one> void run(benchmark::State &state, const data_set &
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(set.text_bytes));
 }
 
-double parse_ours(const unsigned char *begin, const unsigned char * /*end*/) {
+// The reader's conversion as it stands: it knows nothing beyond the field.
+double parse_ours(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*line_end*/) {
     double value = 0;
     quor::convert_field(begin, &value);
     return value;
 }
 
-double parse_fast_float(const unsigned char *begin, const unsigned char *end) {
+// The conversion told where the line ends, as the reader could tell it.
+double parse_ours_bounded(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char *line_end) {
+    double value = 0;
+    quor::convert_field(begin, line_end, &value);
+    return value;
+}
+
+double parse_fast_float(const unsigned char *begin, const unsigned char *end, const unsigned char * /*line_end*/) {
     double value = 0;
     fast_float::from_chars(reinterpret_cast<const char *>(begin), reinterpret_cast<const char *>(end), value);
     return value;
 }
 
-double parse_strtod(const unsigned char *begin, const unsigned char * /*end*/) {
+double parse_strtod(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*line_end*/) {
     return std::strtod(reinterpret_cast<const char *>(begin), nullptr);
 }
 
-double parse_from_chars(const unsigned char *begin, const unsigned char *end) {
+double parse_from_chars(const unsigned char *begin, const unsigned char *end, const unsigned char * /*line_end*/) {
     double value = 0;
     std::from_chars(reinterpret_cast<const char *>(begin), reinterpret_cast<const char *>(end), value);
     return value;
@@ -163,9 +183,13 @@ double parse_from_chars(const unsigned char *begin, const unsigned char *end) {
 bool parsers_agree(const data_set &set) {
     const unsigned char *base = set.buffer.data();
     for (std::size_t i = 0; i < set.begin.size(); ++i) {
-        const double ours = parse_ours(base + set.begin[i], base + set.end[i]);
-        const double reference = parse_strtod(base + set.begin[i], base + set.end[i]);
-        if (std::memcmp(&ours, &reference, sizeof ours) != 0) {
+        const unsigned char *begin = base + set.begin[i];
+        const unsigned char *end = base + set.end[i];
+        const unsigned char *line_end = base + set.line_end[i];
+        const double ours = parse_ours(begin, end, line_end);
+        const double bounded = parse_ours_bounded(begin, end, line_end);
+        const double reference = parse_strtod(begin, end, line_end);
+        if (std::memcmp(&ours, &reference, sizeof ours) != 0 || std::memcmp(&bounded, &reference, sizeof ours) != 0) {
             std::fprintf(stderr, "%s: string %zu differs from strtod\n", set.name.c_str(), i);
             return false;
         }
@@ -183,6 +207,8 @@ int main(int argc, char **argv) {
         }
         benchmark::RegisterBenchmark((set.name + "/ours").c_str(),
                                      [&set](benchmark::State &state) { run(state, set, parse_ours); });
+        benchmark::RegisterBenchmark((set.name + "/ours_bounded").c_str(),
+                                     [&set](benchmark::State &state) { run(state, set, parse_ours_bounded); });
         benchmark::RegisterBenchmark((set.name + "/fast_float").c_str(),
                                      [&set](benchmark::State &state) { run(state, set, parse_fast_float); });
         benchmark::RegisterBenchmark((set.name + "/strtod").c_str(),

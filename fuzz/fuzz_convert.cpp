@@ -93,6 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::uint64_t bits = 0;
     std::memcpy(&bits, &slot, sizeof bits);
 
+    // The bounded entry, free to read the whole field, must agree exactly.
+    double bounded_slot = 0;
+    std::memcpy(&bounded_slot, &untouched, sizeof bounded_slot);
+    const quor::field_conversion bounded =
+        quor::convert_field(field.data(), field.data() + field.size(), &bounded_slot);
+    if (bounded.stored != result.stored || bounded.number_end != result.number_end ||
+        std::memcmp(&bounded_slot, &slot, sizeof slot) != 0) {
+        std::fprintf(stderr, "the bounded conversion differs\n");
+        std::abort();
+    }
+
     const reference expected = reference_scan(field);
     if (!expected.has_digits) {
         if (result.stored || bits != untouched || result.number_end > field.data() + length) {

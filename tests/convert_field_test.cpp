@@ -283,3 +283,25 @@ TEST(ConvertField, FloatingPointEnvironment) {
 }
 
 } // namespace
+
+namespace {
+
+// Told it may read on, the conversion still ends the number at the field's
+// end, wherever that falls within the eight bytes it loads at once.
+TEST(ConvertField, BoundedStopsAtTheFieldEnd) {
+    const std::string digits = "12345678901234567890123";
+    for (std::size_t cut = 1; cut < digits.size(); ++cut) {
+        for (const char terminator : {' ', ',', ';', ':', '\0', '\n'}) {
+            std::string line = "0." + digits.substr(0, cut) + terminator + "999999999999999999";
+            const auto *begin = reinterpret_cast<const unsigned char *>(line.data());
+            double slot = 0;
+            const quor::field_conversion result = quor::convert_field(begin, begin + line.size(), &slot);
+            const quor_test::converted alone = convert_text("0." + digits.substr(0, cut));
+            EXPECT_TRUE(result.stored);
+            EXPECT_EQ(quor_test::bits_of(slot), alone.bits) << cut;
+            EXPECT_EQ(static_cast<std::size_t>(result.number_end - begin), cut + 2) << cut;
+        }
+    }
+}
+
+} // namespace
