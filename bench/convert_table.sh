@@ -2,7 +2,9 @@
 # Builds the benchmarks (preset bench), runs the conversion benchmark and
 # prints one table: ns per number and MB/s for each parser and data set, and
 # the speed ratios of ours against fast_float and strtod (above 1: ours is
-# faster). Extra arguments go to the benchmark, e.g. --benchmark_repetitions=3.
+# faster). Each figure is the best of five runs, the one least disturbed by
+# whatever else the machine does. Extra arguments go to the benchmark, e.g.
+# --benchmark_filter=shortest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
@@ -10,7 +12,7 @@ cmake --build --preset bench -j 6 >/dev/null
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
 build/bench/bin/quor_convert_bench --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json \
-  --benchmark_min_time=0.5 "$@" >/dev/null
+  --benchmark_min_time=0.2 --benchmark_repetitions=5 "$@" >/dev/null
 python3 - "$json" <<'PY'
 import json
 import sys
@@ -19,12 +21,14 @@ runs = json.load(open(sys.argv[1]))["benchmarks"]
 results = {}
 order = []
 for run in runs:
-    if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
+    if run.get("run_type") == "aggregate":
         continue
     data_set, parser = run["run_name"].split("/")
     if data_set not in order:
         order.append(data_set)
-    results[(data_set, parser)] = (1e9 / run["items_per_second"], run["bytes_per_second"] / 1e6)
+    figures = (1e9 / run["items_per_second"], run["bytes_per_second"] / 1e6)
+    if (data_set, parser) not in results or figures[0] < results[(data_set, parser)][0]:
+        results[(data_set, parser)] = figures
 
 parsers = ["ours", "ours_bounded", "fast_float", "strtod", "from_chars"]
 print("ns per number (MB/s); ratios are speed-ups: above 1.00 ours is faster")

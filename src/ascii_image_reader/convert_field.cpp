@@ -22,10 +22,14 @@
 
 // The digit loops and the fast path belong inside the one conversion
 // function: called, they cost a frame and spill the run to memory.
+// The exact comparison, rare, stays out of line: its big integers would
+// otherwise give every conversion a large stack frame.
 #if defined(__GNUC__) || defined(__clang__)
 #define QUOR_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define QUOR_NEVER_INLINE [[gnu::noinline]]
 #else
 #define QUOR_ALWAYS_INLINE inline
+#define QUOR_NEVER_INLINE
 #endif
 
 namespace quor {
@@ -106,6 +110,16 @@ inline digit_run add_lanes(digit_run run, std::uint64_t lanes, int count) {
 template <bool bounded>
 QUOR_ALWAYS_INLINE digit_run take_digits(const unsigned char *text, const unsigned char *limit, digit_run run) {
     if constexpr (bounded) {
+        // Short runs are read faster one byte at a time, with the length
+        // learnt by the branch predictor, than through the sum of eight
+        // lanes: only after four digits does the run switch to words.
+        for (int count = 0; count < 4 && run.length < k_number_text_limit; ++count) {
+            const unsigned digit = static_cast<unsigned>(text[run.length]) - '0';
+            if (digit > 9) {
+                return run;
+            }
+            run = digit_run{run.length + 1, run.value * 10 + digit};
+        }
         // The field's end lies before limit, so limit > text.
         const auto readable = static_cast<std::size_t>(limit - text);
         const std::size_t stop = readable < k_number_text_limit ? readable : k_number_text_limit;
@@ -118,23 +132,22 @@ QUOR_ALWAYS_INLINE digit_run take_digits(const unsigned char *text, const unsign
             run = add_lanes(run, lanes, 8);
         }
     }
+    // Eight digits to a chunk, each chunk's value a chain of its own, so
+    // that the chains of successive chunks overlap.
     while (!bounded && run.length + 8 <= k_number_text_limit) {
         const unsigned char *chunk = text + run.length;
-        {
-            // Each chunk's value is a chain of its own, so the chains of
-            // successive chunks overlap.
-            std::uint64_t chunk_value = 0;
-            for (int count = 0; count < 8; ++count) {
-                const unsigned digit = static_cast<unsigned>(chunk[count]) - '0';
-                if (digit > 9) {
-                    return digit_run{run.length + static_cast<std::size_t>(count),
-                                     run.value * k_powers_of_ten[count] + chunk_value};
-                }
-                chunk_value = chunk_value * 10 + digit;
+        std::uint64_t chunk_value = 0;
+        for (int count = 0; count < 8; ++count) {
+            const unsigned digit = static_cast<unsigned>(chunk[count]) - '0';
+            if (digit > 9) {
+                return digit_run{run.length + static_cast<std::size_t>(count),
+                                 run.value * k_powers_of_ten[count] + chunk_value};
             }
-            run = digit_run{run.length + 8, run.value * k_powers_of_ten[8] + chunk_value};
+            chunk_value = chunk_value * 10 + digit;
         }
+        run = digit_run{run.length + 8, run.value * k_powers_of_ten[8] + chunk_value};
     }
+    // The last digits before the number text limit, or before `limit`.
     for (; run.length < k_number_text_limit && is_digit(text[run.length]); ++run.length) {
         run.value = run.value * 10 + static_cast<unsigned>(text[run.length] - '0');
     }
@@ -181,6 +194,11 @@ constexpr std::uint64_t exact_integer_bits(std::uint64_t n) {
     return binary64_bits(n << shift, -shift);
 }
 
+QUOR_NEVER_INLINE std::uint64_t round_word_exactly(std::uint64_t w, int q, const binary_guess &guess) {
+    const std::uint64_t mantissa = round_exactly(make_big_integer(w), q, guess.floor_mantissa, guess.unit_exponent);
+    return binary64_bits(mantissa, guess.unit_exponent);
+}
+
 // The magnitude's bits for the digits w (w != 0) times 10^q.
 QUOR_ALWAYS_INLINE std::uint64_t word_to_binary(std::uint64_t w, int q) {
     if (q == 0 && w < k_hidden_bit << 1) {
@@ -192,9 +210,9 @@ QUOR_ALWAYS_INLINE std::uint64_t word_to_binary(std::uint64_t w, int q) {
     if (q < k_min_power_of_five) {
         return 0; // below 10^19 * 10^-343, under half the smallest subnormal
     }
-    binary_guess guess = eisel_lemire(w, q);
+    const binary_guess guess = eisel_lemire(w, q);
     if (!guess.decided) {
-        guess.mantissa = round_exactly(make_big_integer(w), q, guess.floor_mantissa, guess.unit_exponent);
+        return round_word_exactly(w, q, guess);
     }
     return binary64_bits(guess.mantissa, guess.unit_exponent);
 }
@@ -228,8 +246,8 @@ std::uint64_t long_decimal_to_binary(const significant_digits &digits) {
 // The magnitude's bits for number text whose digits and decimal point fill
 // text[0, digits_end), with the point at integer_digits when it has one, and
 // more than 19 digits: they may hold leading zeros.
-std::uint64_t many_digits_to_binary(const unsigned char *text, std::size_t digits_end, std::size_t integer_digits,
-                                    int exponent) {
+QUOR_NEVER_INLINE std::uint64_t many_digits_to_binary(const unsigned char *text, std::size_t digits_end,
+                                                      std::size_t integer_digits, int exponent) {
     std::size_t first = 0;
     while (first < digits_end && (text[first] == '0' || text[first] == '.')) {
         ++first;
@@ -262,10 +280,7 @@ field_conversion convert_number(const unsigned char *field, const unsigned char 
     // end (delimiter, zero byte or line feed) is such a byte: no read goes
     // beyond it.
     const unsigned char *const text = p;
-    // Integer parts are mostly short, and a byte loop whose length the
-    // branch predictor learns reads them fastest; long fractions gain most
-    // from eight bytes at a time.
-    digit_run run = take_digits<false>(text, limit, digit_run{0, 0});
+    digit_run run = take_digits<bounded>(text, limit, digit_run{0, 0});
     const std::size_t integer_digits = run.length;
     std::size_t fraction_digits = 0;
     if (run.length < k_number_text_limit && text[run.length] == '.') {
