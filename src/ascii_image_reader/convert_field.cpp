@@ -297,7 +297,7 @@ field_conversion convert_number(const unsigned char *field, const unsigned char 
     const std::size_t digits_end = length;
 
     int exponent = 0;
-    if (length < k_number_text_limit && (text[length] == 'e' || text[length] == 'E')) {
+    if (length < k_number_text_limit && (text[length] | 0x20U) == 'e') {
         ++length;
         const bool exponent_negative = length < k_number_text_limit && text[length] == '-';
         if (length < k_number_text_limit && (text[length] == '-' || text[length] == '+')) {
