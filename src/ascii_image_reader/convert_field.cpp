@@ -96,6 +96,44 @@ inline digit_run add_lanes(digit_run run, std::uint64_t lanes, int count) {
     return digit_run{run.length + static_cast<std::size_t>(count), run.value * k_powers_of_ten[count] + value};
 }
 
+// Once a run holds more than 19 digits (a length of 21 leaves room for the
+// decimal point), its value no longer matters: a number of more than 19
+// digits is read again from its text. Only the run's end is wanted then.
+constexpr std::size_t k_value_needed_below = 21;
+
+// Advances a run of digits too long to need its value to its end (the
+// first non-digit or the number text limit).
+template <bool bounded>
+QUOR_ALWAYS_INLINE digit_run skip_digits(const unsigned char *text, const unsigned char *limit, digit_run run) {
+    if constexpr (bounded) {
+        const auto readable = static_cast<std::size_t>(limit - text);
+        const std::size_t stop = readable < k_number_text_limit ? readable : k_number_text_limit;
+        while (run.length + 8 <= stop) {
+            const std::uint64_t lanes = load_eight_bytes(text + run.length) ^ 0x3030303030303030U;
+            const std::uint64_t non_digits = ((lanes + 0x0606060606060606U) | lanes) & 0xF0F0F0F0F0F0F0F0U;
+            if (non_digits != 0) {
+                run.length += static_cast<std::size_t>(std::countr_zero(non_digits) / 8);
+                return run;
+            }
+            run.length += 8;
+        }
+    }
+    while (!bounded && run.length + 8 <= k_number_text_limit) {
+        const unsigned char *chunk = text + run.length;
+        for (int count = 0; count < 8; ++count) {
+            if (!is_digit(chunk[count])) {
+                run.length += static_cast<std::size_t>(count);
+                return run;
+            }
+        }
+        run.length += 8;
+    }
+    while (run.length < k_number_text_limit && is_digit(text[run.length])) {
+        ++run.length;
+    }
+    return run;
+}
+
 // Folds the digits from text[run.length] on into run.value, stopping at the
 // first non-digit or at the number text limit.
 //
@@ -124,6 +162,9 @@ QUOR_ALWAYS_INLINE digit_run take_digits(const unsigned char *text, const unsign
         const auto readable = static_cast<std::size_t>(limit - text);
         const std::size_t stop = readable < k_number_text_limit ? readable : k_number_text_limit;
         while (run.length + 8 <= stop) {
+            if (run.length >= k_value_needed_below) {
+                return skip_digits<bounded>(text, limit, run);
+            }
             const std::uint64_t lanes = load_eight_bytes(text + run.length) ^ 0x3030303030303030U;
             const std::uint64_t non_digits = ((lanes + 0x0606060606060606U) | lanes) & 0xF0F0F0F0F0F0F0F0U;
             if (non_digits != 0) {
@@ -135,6 +176,9 @@ QUOR_ALWAYS_INLINE digit_run take_digits(const unsigned char *text, const unsign
     // Eight digits to a chunk, each chunk's value a chain of its own, so
     // that the chains of successive chunks overlap.
     while (!bounded && run.length + 8 <= k_number_text_limit) {
+        if (run.length >= k_value_needed_below) {
+            return skip_digits<bounded>(text, limit, run);
+        }
         const unsigned char *chunk = text + run.length;
         std::uint64_t chunk_value = 0;
         for (int count = 0; count < 8; ++count) {
@@ -290,7 +334,7 @@ field_conversion convert_number(const unsigned char *field, const unsigned char 
         fraction_digits = run.length - fraction_begin;
     }
     std::size_t length = run.length;
-    const std::uint64_t mantissa = run.value; // wrapped beyond 19 digits: read again then
+    const std::uint64_t mantissa = run.value; // meaningless beyond 19 digits: read again then
     if (integer_digits + fraction_digits == 0) {
         return field_conversion{text + length, false};
     }
