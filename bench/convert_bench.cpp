@@ -2,8 +2,8 @@
 // locale) and std::from_chars, on the same strings in the same run. Each
 // string sits in one buffer as the reader's fields do, followed by a
 // delimiter, eight to a line; every parser gets the string's start, and
-// fast_float and from_chars its end, the bounded conversion its line's end.
-#include <algorithm>
+// fast_float and from_chars its end, the bounded conversion the buffer's end
+// (the reader lets it read to its block's end, well past the line).
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -29,7 +29,6 @@ struct data_set {
     std::vector<unsigned char> buffer; // the strings, each followed by ' ' or '\n'
     std::vector<std::size_t> begin;
     std::vector<std::size_t> end;
-    std::vector<std::size_t> line_end; // just after the string's line feed
     std::size_t text_bytes = 0;
 };
 
@@ -97,15 +96,6 @@ data_set make_set(const std::string &name, const std::function<std::string(gener
         set.buffer.push_back(i % k_strings_per_line == k_strings_per_line - 1 ? '\n' : ' ');
         set.text_bytes += text.size();
     }
-    // Each line's end, as the reader knows it.
-    std::size_t line_end = set.buffer.size();
-    for (std::size_t i = set.end.size(); i-- > 0;) {
-        if (set.buffer[set.end[i]] == '\n') {
-            line_end = set.end[i] + 1;
-        }
-        set.line_end.push_back(line_end);
-    }
-    std::reverse(set.line_end.begin(), set.line_end.end());
     set.buffer.push_back(0);
     return set;
 }
@@ -131,12 +121,15 @@ std::vector<data_set> make_sets() {
     return sets;
 }
 
-template <typename parse_one> void run(benchmark::State &state, const data_set &set, parse_one parse) {
+// The parser is a template argument, not a pointer: each parser gets its
+// own loop, with no indirect call in it.
+template <auto parse> void run(benchmark::State &state, const data_set &set) {
     const unsigned char *base = set.buffer.data();
+    const unsigned char *readable_end = base + set.buffer.size();
     for (auto _ : state) {
         std::uint64_t sum = 0;
         for (std::size_t i = 0; i < set.begin.size(); ++i) {
-            const double value = parse(base + set.begin[i], base + set.end[i], base + set.line_end[i]);
+            const double value = parse(base + set.begin[i], base + set.end[i], readable_end);
             std::uint64_t bits = 0;
             std::memcpy(&bits, &value, sizeof bits);
             sum += bits;
@@ -149,30 +142,31 @@ template <typename parse_one> void run(benchmark::State &state, const data_set &
 }
 
 // The reader's conversion as it stands: it knows nothing beyond the field.
-double parse_ours(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*line_end*/) {
+double parse_ours(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*readable_end*/) {
     double value = 0;
     quor::convert_field(begin, &value);
     return value;
 }
 
-// The conversion told where the line ends, as the reader could tell it.
-double parse_ours_bounded(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char *line_end) {
+// The conversion told how far it may read, as the reader tells it.
+double parse_ours_bounded(const unsigned char *begin, const unsigned char * /*end*/,
+                          const unsigned char *readable_end) {
     double value = 0;
-    quor::convert_field(begin, line_end, &value);
+    quor::convert_field(begin, readable_end, &value);
     return value;
 }
 
-double parse_fast_float(const unsigned char *begin, const unsigned char *end, const unsigned char * /*line_end*/) {
+double parse_fast_float(const unsigned char *begin, const unsigned char *end, const unsigned char * /*readable_end*/) {
     double value = 0;
     fast_float::from_chars(reinterpret_cast<const char *>(begin), reinterpret_cast<const char *>(end), value);
     return value;
 }
 
-double parse_strtod(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*line_end*/) {
+double parse_strtod(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*readable_end*/) {
     return std::strtod(reinterpret_cast<const char *>(begin), nullptr);
 }
 
-double parse_from_chars(const unsigned char *begin, const unsigned char *end, const unsigned char * /*line_end*/) {
+double parse_from_chars(const unsigned char *begin, const unsigned char *end, const unsigned char * /*readable_end*/) {
     double value = 0;
     std::from_chars(reinterpret_cast<const char *>(begin), reinterpret_cast<const char *>(end), value);
     return value;
@@ -185,10 +179,10 @@ bool parsers_agree(const data_set &set) {
     for (std::size_t i = 0; i < set.begin.size(); ++i) {
         const unsigned char *begin = base + set.begin[i];
         const unsigned char *end = base + set.end[i];
-        const unsigned char *line_end = base + set.line_end[i];
-        const double ours = parse_ours(begin, end, line_end);
-        const double bounded = parse_ours_bounded(begin, end, line_end);
-        const double reference = parse_strtod(begin, end, line_end);
+        const unsigned char *readable_end = base + set.buffer.size();
+        const double ours = parse_ours(begin, end, readable_end);
+        const double bounded = parse_ours_bounded(begin, end, readable_end);
+        const double reference = parse_strtod(begin, end, readable_end);
         if (std::memcmp(&ours, &reference, sizeof ours) != 0 || std::memcmp(&bounded, &reference, sizeof ours) != 0) {
             std::fprintf(stderr, "%s: string %zu differs from strtod\n", set.name.c_str(), i);
             return false;
@@ -206,15 +200,15 @@ int main(int argc, char **argv) {
             return 1;
         }
         benchmark::RegisterBenchmark((set.name + "/ours").c_str(),
-                                     [&set](benchmark::State &state) { run(state, set, parse_ours); });
+                                     [&set](benchmark::State &state) { run<parse_ours>(state, set); });
         benchmark::RegisterBenchmark((set.name + "/ours_bounded").c_str(),
-                                     [&set](benchmark::State &state) { run(state, set, parse_ours_bounded); });
+                                     [&set](benchmark::State &state) { run<parse_ours_bounded>(state, set); });
         benchmark::RegisterBenchmark((set.name + "/fast_float").c_str(),
-                                     [&set](benchmark::State &state) { run(state, set, parse_fast_float); });
+                                     [&set](benchmark::State &state) { run<parse_fast_float>(state, set); });
         benchmark::RegisterBenchmark((set.name + "/strtod").c_str(),
-                                     [&set](benchmark::State &state) { run(state, set, parse_strtod); });
+                                     [&set](benchmark::State &state) { run<parse_strtod>(state, set); });
         benchmark::RegisterBenchmark((set.name + "/from_chars").c_str(),
-                                     [&set](benchmark::State &state) { run(state, set, parse_from_chars); });
+                                     [&set](benchmark::State &state) { run<parse_from_chars>(state, set); });
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
