@@ -103,6 +103,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::fprintf(stderr, "the bounded conversion differs\n");
         std::abort();
     }
+    // And so must the bounded entry free to read well beyond the field's
+    // end, as it does within a block: the rest of the input, then digits.
+    std::vector<unsigned char> ahead(field);
+    if (length + 1 < size) {
+        ahead.insert(ahead.end(), data + length + 1, data + size);
+    }
+    ahead.resize(ahead.size() + 128, '9');
+    std::memcpy(&bounded_slot, &untouched, sizeof bounded_slot);
+    const quor::field_conversion read_ahead =
+        quor::convert_field(ahead.data(), ahead.data() + ahead.size(), &bounded_slot);
+    if (read_ahead.stored != result.stored ||
+        read_ahead.number_end - ahead.data() != result.number_end - field.data() ||
+        std::memcmp(&bounded_slot, &slot, sizeof slot) != 0) {
+        std::fprintf(stderr, "the bounded conversion reading ahead differs\n");
+        std::abort();
+    }
 
     const reference expected = reference_scan(field);
     if (!expected.has_digits) {

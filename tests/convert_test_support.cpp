@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 namespace quor_test {
+namespace {
+
+// More than any fast path of the bounded conversion reads ahead.
+constexpr std::size_t k_read_ahead = 128;
+
+} // namespace
 
 converted convert_text(std::string_view field, char terminator) {
     const bool ends_itself = !field.empty() && field.back() == '\n';
@@ -26,6 +32,18 @@ converted convert_text(std::string_view field, char terminator) {
     const std::size_t bounded_consumed = static_cast<std::size_t>(bounded.number_end - buffer.data());
     if (bounded.stored != out.stored || bits_of(bounded_slot) != out.bits || bounded_consumed != out.consumed) {
         ADD_FAILURE() << "the bounded conversion of " << field << " differs";
+    }
+
+    // And so must the bounded entry allowed to read far beyond the field's
+    // end, over bytes that would continue any number: they must not count.
+    std::vector<unsigned char> padded(buffer);
+    padded.resize(buffer.size() + k_read_ahead, '7');
+    std::memcpy(&bounded_slot, &k_untouched_bits, sizeof bounded_slot);
+    const quor::field_conversion ahead =
+        quor::convert_field(padded.data(), padded.data() + padded.size(), &bounded_slot);
+    const std::size_t ahead_consumed = static_cast<std::size_t>(ahead.number_end - padded.data());
+    if (ahead.stored != out.stored || bits_of(bounded_slot) != out.bits || ahead_consumed != out.consumed) {
+        ADD_FAILURE() << "the bounded conversion of " << field << " with bytes to read ahead differs";
     }
     return out;
 }

@@ -19,6 +19,7 @@
 #include "byte_class.h"
 #include "eisel_lemire.h"
 #include "exact_rounding.h"
+#include "short_number.h"
 
 // The digit loops and the fast path belong inside the one conversion
 // function: called, they cost a frame and spill the run to memory.
@@ -310,7 +311,8 @@ QUOR_NEVER_INLINE std::uint64_t many_digits_to_binary(const unsigned char *text,
 }
 
 template <bool bounded>
-field_conversion convert_number(const unsigned char *field, const unsigned char *limit, double *slot) {
+QUOR_NEVER_INLINE field_conversion convert_number(const unsigned char *field, const unsigned char *limit,
+                                                  double *slot) {
     const unsigned char *p = field;
     while (has_class(*p, k_space_in_field)) {
         ++p;
@@ -376,7 +378,25 @@ field_conversion convert_field(const unsigned char *field, double *slot) {
     return convert_number<false>(field, nullptr, slot);
 }
 
+// The common number first, when the caller lets the conversion read far
+// enough ahead (short_number.h); the general reading takes every other, from
+// the field's start again. Apart, the common path keeps a small frame.
 field_conversion convert_field(const unsigned char *field, const unsigned char *limit, double *slot) {
+    const unsigned char *p = field;
+    while (has_class(*p, k_space_in_field)) {
+        ++p;
+    }
+    const bool negative = *p == '-';
+    p += (*p == '-' || *p == '+') ? 1 : 0;
+    if (static_cast<std::size_t>(limit - p) >= k_short_number_window) {
+        const short_number number = read_short_number(p);
+        if (number.taken) {
+            std::uint64_t bits = number.value == 0 ? 0 : word_to_binary(number.value, number.exponent);
+            bits |= negative ? k_sign_bit : 0;
+            std::memcpy(slot, &bits, sizeof bits);
+            return field_conversion{p + number.length, true};
+        }
+    }
     return convert_number<true>(field, limit, slot);
 }
 
