@@ -19,7 +19,7 @@
 #include "byte_class.h"
 #include "eisel_lemire.h"
 #include "exact_rounding.h"
-#include "short_number.h"
+#include "word_to_binary.h"
 
 // The digit loops and the fast path belong inside the one conversion
 // function: called, they cost a frame and spill the run to memory.
@@ -233,35 +233,6 @@ struct significant_digits {
     int exponent;
 };
 
-// The bits of an integer below 2^53, which a double holds exactly.
-constexpr std::uint64_t exact_integer_bits(std::uint64_t n) {
-    const int shift = std::countl_zero(n) - (64 - k_mantissa_bits);
-    return binary64_bits(n << shift, -shift);
-}
-
-QUOR_NEVER_INLINE std::uint64_t round_word_exactly(std::uint64_t w, int q, const binary_guess &guess) {
-    const std::uint64_t mantissa = round_exactly(make_big_integer(w), q, guess.floor_mantissa, guess.unit_exponent);
-    return binary64_bits(mantissa, guess.unit_exponent);
-}
-
-// The magnitude's bits for the digits w (w != 0) times 10^q.
-QUOR_ALWAYS_INLINE std::uint64_t word_to_binary(std::uint64_t w, int q) {
-    if (q == 0 && w < k_hidden_bit << 1) {
-        return exact_integer_bits(w);
-    }
-    if (q > k_max_power_of_five) {
-        return k_infinity_bits; // at least 10^309
-    }
-    if (q < k_min_power_of_five) {
-        return 0; // below 10^19 * 10^-343, under half the smallest subnormal
-    }
-    const binary_guess guess = eisel_lemire(w, q);
-    if (!guess.decided) {
-        return round_word_exactly(w, q, guess);
-    }
-    return binary64_bits(guess.mantissa, guess.unit_exponent);
-}
-
 // The magnitude's bits for more than 19 significant digits. The value lies
 // in [w, w + 1) * 10^q for w its first 19 digits: when both ends round to the
 // same double, so does the value.
@@ -311,8 +282,7 @@ QUOR_NEVER_INLINE std::uint64_t many_digits_to_binary(const unsigned char *text,
 }
 
 template <bool bounded>
-QUOR_NEVER_INLINE field_conversion convert_number(const unsigned char *field, const unsigned char *limit,
-                                                  double *slot) {
+field_conversion convert_number(const unsigned char *field, const unsigned char *limit, double *slot) {
     const unsigned char *p = field;
     while (has_class(*p, k_space_in_field)) {
         ++p;
@@ -378,26 +348,13 @@ field_conversion convert_field(const unsigned char *field, double *slot) {
     return convert_number<false>(field, nullptr, slot);
 }
 
-// The common number first, when the caller lets the conversion read far
-// enough ahead (short_number.h); the general reading takes every other, from
-// the field's start again. Apart, the common path keeps a small frame.
-field_conversion convert_field(const unsigned char *field, const unsigned char *limit, double *slot) {
-    const unsigned char *p = field;
-    while (has_class(*p, k_space_in_field)) {
-        ++p;
-    }
-    const bool negative = *p == '-';
-    p += (*p == '-' || *p == '+') ? 1 : 0;
-    if (static_cast<std::size_t>(limit - p) >= k_short_number_window) {
-        const short_number number = read_short_number(p);
-        if (number.taken) {
-            std::uint64_t bits = number.value == 0 ? 0 : word_to_binary(number.value, number.exponent);
-            bits |= negative ? k_sign_bit : 0;
-            std::memcpy(slot, &bits, sizeof bits);
-            return field_conversion{p + number.length, true};
-        }
-    }
+field_conversion convert_field_in_general(const unsigned char *field, const unsigned char *limit, double *slot) {
     return convert_number<true>(field, limit, slot);
+}
+
+std::uint64_t round_word_exactly(std::uint64_t w, int q, const binary_guess &guess) {
+    const std::uint64_t mantissa = round_exactly(make_big_integer(w), q, guess.floor_mantissa, guess.unit_exponent);
+    return binary64_bits(mantissa, guess.unit_exponent);
 }
 
 } // namespace quor

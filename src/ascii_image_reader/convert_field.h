@@ -3,6 +3,15 @@
 #ifndef QUOR_ASCII_IMAGE_CONVERT_FIELD_H
 #define QUOR_ASCII_IMAGE_CONVERT_FIELD_H
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "binary64.h"
+#include "byte_class.h"
+#include "short_number.h"
+#include "word_to_binary.h"
+
 namespace quor {
 
 struct field_conversion {
@@ -21,10 +30,34 @@ struct field_conversion {
 // before the field's end (at its line feed when the scan reached it).
 field_conversion convert_field(const unsigned char *field, double *slot);
 
-// The same, where every byte from `field` up to `limit` may be read (the
-// field's end lies before `limit`): the digits are then read eight at a time
-// wherever eight bytes remain before `limit`.
-field_conversion convert_field(const unsigned char *field, const unsigned char *limit, double *slot);
+// The bounded entry's reading of any number, from the field's start.
+field_conversion convert_field_in_general(const unsigned char *field, const unsigned char *limit, double *slot);
+
+// The same as convert_field(field, slot), where every byte from `field` up
+// to `limit` may be read (the field's end lies before `limit`): the digits
+// are then read eight at a time wherever eight bytes remain before `limit`.
+//
+// Inline, so that the reader's loop holds the common number's whole path
+// (short_number.h, word_to_binary.h) with no call and no large frame; every
+// other number goes to the general reading, which starts again.
+inline field_conversion convert_field(const unsigned char *field, const unsigned char *limit, double *slot) {
+    const unsigned char *p = field;
+    while (has_class(*p, k_space_in_field)) {
+        ++p;
+    }
+    const bool negative = *p == '-';
+    p += (*p == '-' || *p == '+') ? 1 : 0;
+    if (static_cast<std::size_t>(limit - p) >= k_short_number_window) {
+        const short_number number = read_short_number(p);
+        if (number.taken) {
+            std::uint64_t bits = number.value == 0 ? 0 : word_to_binary(number.value, number.exponent);
+            bits |= negative ? k_sign_bit : 0;
+            std::memcpy(slot, &bits, sizeof bits);
+            return field_conversion{p + number.length, true};
+        }
+    }
+    return convert_field_in_general(field, limit, slot);
+}
 
 } // namespace quor
 

@@ -96,7 +96,7 @@ struct digit_words {
 // which the predictor learns for a column of like numbers, so the loads'
 // addresses are known ahead and a short run costs no word arithmetic. A
 // longer run goes on by whole words, then by the lanes of the partial word
-// that ends it. The loads stay below p + 24.
+// that ends it. The loads stay below p + 20.
 inline digit_words read_digit_run(const unsigned char *p) {
     digit_words run{0, 0};
     for (; run.count < 4; ++run.count) {

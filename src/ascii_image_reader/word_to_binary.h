@@ -1,0 +1,46 @@
+// The bits of w * 10^q for w of at most 19 digits, the conversion's common
+// last step: an exact integer directly, everything else by the one product
+// of eisel_lemire.h, and what that leaves undecided by the exact comparison,
+// out of line, since its big integers would give every caller a large frame.
+#ifndef QUOR_ASCII_IMAGE_WORD_TO_BINARY_H
+#define QUOR_ASCII_IMAGE_WORD_TO_BINARY_H
+
+#include <bit>
+#include <cstdint>
+
+#include "binary64.h"
+#include "eisel_lemire.h"
+
+namespace quor {
+
+// The bits of an integer below 2^53, which a double holds exactly.
+constexpr std::uint64_t exact_integer_bits(std::uint64_t n) {
+    const int shift = std::countl_zero(n) - (64 - k_mantissa_bits);
+    return binary64_bits(n << shift, -shift);
+}
+
+// The correctly rounded bits of w * 10^q where eisel_lemire gave `guess`
+// undecided (convert_field.cpp).
+std::uint64_t round_word_exactly(std::uint64_t w, int q, const binary_guess &guess);
+
+// The magnitude's bits for the digits w (w != 0) times 10^q.
+inline std::uint64_t word_to_binary(std::uint64_t w, int q) {
+    if (q == 0 && w < k_hidden_bit << 1) {
+        return exact_integer_bits(w);
+    }
+    if (q > k_max_power_of_five) {
+        return k_infinity_bits; // at least 10^309
+    }
+    if (q < k_min_power_of_five) {
+        return 0; // below 10^19 * 10^-343, under half the smallest subnormal
+    }
+    const binary_guess guess = eisel_lemire(w, q);
+    if (!guess.decided) {
+        return round_word_exactly(w, q, guess);
+    }
+    return binary64_bits(guess.mantissa, guess.unit_exponent);
+}
+
+} // namespace quor
+
+#endif
