@@ -1,14 +1,10 @@
-// The common number, read with a handful of word loads and no byte-by-byte
-// limit checks: at most 19 digits in all, and an exponent of at most 4 digits. The caller vouches
-// that k_short_number_window bytes may be read, so no load needs a check of
-// its own; the longest such number text (under 70 characters) stays far below
-// the number text limit, so that limit needs no check either.
-//
-// Within a word, the digit count comes from the lowest non-digit lane and the
-// value from the lanes below it, so a run's length costs no branch: numbers
-// of mixed lengths do not keep the branch predictor guessing. Anything else
-// (more digits, a longer exponent, no digit at all) is left to the general
-// reading, which starts again from the text.
+// The common number, read without a limit check per byte: at most 19
+// digits in all (leading zeros included) and an exponent of at most 4
+// digits. The caller vouches that k_short_number_window bytes may be read,
+// so no load needs a check of its own, and such a number text (at most 53
+// characters) stays far below the number text limit, so that limit needs no
+// check either. Anything else (more digits, a longer exponent, no digit at
+// all) is left to the general reading, which starts again from the text.
 #ifndef QUOR_ASCII_IMAGE_SHORT_NUMBER_H
 #define QUOR_ASCII_IMAGE_SHORT_NUMBER_H
 
