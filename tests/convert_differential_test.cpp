@@ -119,6 +119,26 @@ std::vector<shape> shapes() {
              return text;
          }},
         {"integers", 100000, [](generator &rng) { return std::to_string(rng() >> (rng() % 64)); }},
+        // Around the edges of the common number's reading: 18 to 21 digits,
+        // leading zeros, runs of 4, 8, 12 and 16 digits, exponents of 1 to
+        // 6 digits with or without a sign.
+        {"1 to 21 digits, exponents of 1 to 6 digits", 100000,
+         [](generator &rng) {
+             std::string text = random_digits(rng, 1 + rng() % 21);
+             if (rng() % 4 == 0) {
+                 text.insert(0, rng() % 8, '0');
+             }
+             if (rng() % 2 == 0) {
+                 text.insert(rng() % (text.size() + 1), ".");
+             }
+             if (rng() % 2 == 0) {
+                 const char *signs[] = {"", "+", "-"};
+                 const std::string exponent = std::to_string(rng() % 400);
+                 text += (rng() % 2 == 0 ? "e" : "E") + std::string(signs[rng() % 3]) + std::string(rng() % 4, '0') +
+                         exponent;
+             }
+             return text;
+         }},
         {"20 to 40 digits", 100000,
          [](generator &rng) {
              std::string text = random_digits(rng, 20 + rng() % 21);
