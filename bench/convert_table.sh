@@ -2,9 +2,10 @@
 # Builds the benchmarks (preset bench), runs the conversion benchmark and
 # prints one table: ns per number and MB/s for each parser and data set, and
 # the speed ratios of ours against fast_float and strtod (above 1: ours is
-# faster). Each figure is the best of five runs, the one least disturbed by
-# whatever else the machine does. Extra arguments go to the benchmark, e.g.
-# --benchmark_filter=shortest.
+# faster). Each figure is the best of ten runs, the one least disturbed by
+# whatever else the machine does; the runs of all parsers are interleaved at
+# random, so that a disturbance does not fall on one parser's runs alone.
+# Extra arguments go to the benchmark, e.g. --benchmark_filter=shortest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
@@ -12,7 +13,7 @@ cmake --build --preset bench -j 6 >/dev/null
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
 build/bench/bin/quor_convert_bench --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json \
-  --benchmark_min_time=0.2 --benchmark_repetitions=5 "$@" >/dev/null
+  --benchmark_min_time=0.1 --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true "$@" >/dev/null
 python3 - "$json" <<'PY'
 import json
 import sys
