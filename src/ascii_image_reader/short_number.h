@@ -124,6 +124,9 @@ struct short_number {
 // `text` follows the sign; k_short_number_window bytes from it may be read.
 inline short_number read_short_number(const unsigned char *text) {
     const digit_words integer = read_digit_run(text);
+    if (integer.count > k_short_number_digits) {
+        return short_number{false, 0, 0, 0}; // a long number: no fraction to read for nothing
+    }
     const unsigned char *p = text + integer.count;
     digit_words fraction{0, 0};
     if (*p == '.') {
