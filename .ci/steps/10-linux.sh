@@ -1,6 +1,7 @@
-# The Linux build with warnings as errors, and the whole test suite: the
-# README's test command.
+# The README's two commands: the host tool on the sample file, then the
+# Linux build with warnings as errors and the whole test suite.
 set -euo pipefail
 source .ci/lib.sh
 ci_install cmake ninja-build g++ gcc libgtest-dev googletest binutils
+cmake --preset release >/dev/null && cmake --build --preset release && build/release/bin/ascii_image_dump examples/sample.txt 1 1 1 2 2
 cmake --workflow --preset test
