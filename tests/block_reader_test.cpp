@@ -24,6 +24,7 @@
 #include "file_source.h"
 #include "line_reader.h"
 #include "quor_ascii_image.h"
+#include "support/image_files.h"
 
 namespace {
 
@@ -109,15 +110,11 @@ model_result model_read(const std::string &raw, std::int64_t fields_per_line, st
 
 // --------------------------------------------------------------- the reader
 
+// Each test writes its files into a folder of its own: the tests of one
+// case may run at the same time in different processes.
 std::string write_file(const std::string &name, const std::string &bytes) {
-    const std::string path = testing::TempDir() + "block_reader_" + name + ".txt";
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    if (file != nullptr) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-    return path;
+    static const quor_test::temp_folder folder;
+    return folder.write(std::string(name) + ".txt", bytes);
 }
 
 // The lines read_line yields. A carriage return that stays in place before
