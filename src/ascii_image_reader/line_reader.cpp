@@ -39,32 +39,45 @@ bool refill_block(line_reader *reader) {
     return eof_byte != reader->block;
 }
 
-// Takes the line byte by byte into the line buffer, reading further blocks as
-// needed. Drops a carriage return that a line feed follows, also when the two
-// arrive in different reads.
+// Copies the line into the line buffer, a run of bytes at a time, reading
+// further blocks as needed. Drops a carriage return that a line feed
+// follows, also when the two arrive in different reads: the only carriage
+// return that can be dropped is the one before the line's line feed, or the
+// last byte of a run that a block's end or the line limit cut.
 bool copy_line(line_reader *reader, line_view *line) {
     unsigned char *const buffer = reader->line_buffer;
     std::size_t length = 0;
-    for (;;) {
+    while (length < k_line_limit) {
         if (reader->next == reader->limit && !refill_block(reader)) {
             if (length == 0) {
                 return false;
             }
             break;
         }
-        unsigned char byte = *reader->next++;
-        if (byte == '\r') {
+        const auto available = static_cast<std::size_t>(reader->limit - reader->next);
+        const std::size_t room = k_line_limit - length;
+        const std::size_t span = available < room ? available : room;
+        const auto *line_feed = static_cast<const unsigned char *>(std::memchr(reader->next, '\n', span));
+        const std::size_t taken = line_feed != nullptr ? static_cast<std::size_t>(line_feed - reader->next) + 1 : span;
+        std::memcpy(buffer + length, reader->next, taken);
+        reader->next += taken;
+        length += taken;
+        if (line_feed != nullptr) {
+            if (length >= 2 && buffer[length - 2] == '\r') {
+                buffer[length - 2] = '\n';
+                --length;
+            }
+            break;
+        }
+        if (buffer[length - 1] == '\r') {
             if (reader->next == reader->limit && !refill_block(reader)) {
-                buffer[length++] = byte; // the last byte before an end of input
-                break;
+                break; // the last byte before an end of input
             }
             if (*reader->next == '\n') {
-                byte = *reader->next++;
+                buffer[length - 1] = '\n';
+                ++reader->next;
+                break;
             }
-        }
-        buffer[length++] = byte;
-        if (byte == '\n' || length == k_line_limit) {
-            break;
         }
     }
     std::memset(buffer + length, 0, k_read_slack + 1);
@@ -73,15 +86,21 @@ bool copy_line(line_reader *reader, line_view *line) {
     return true;
 }
 
-// The last line feed in [begin, end), or nullptr. Lines are short next to
-// the span searched, so the scan from the end meets one after a few bytes.
+// The last line feed in [begin, end), or nullptr. Lines are mostly short
+// next to the span searched, so even the plain scan from the end meets one
+// after a few bytes; the C library's memrchr, where there is one, is quick
+// over long lines too.
 const unsigned char *find_last_line_feed(const unsigned char *begin, const unsigned char *end) {
+#if defined(__GLIBC__)
+    return static_cast<const unsigned char *>(memrchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+#else
     while (end != begin) {
         if (*--end == '\n') {
             return end;
         }
     }
     return nullptr;
+#endif
 }
 
 } // namespace
