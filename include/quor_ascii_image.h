@@ -70,6 +70,16 @@
 
 #include <stdint.h>
 
+/* The library's version, the same as its CMake package and pkg-config
+ * module. Only a change of the major version breaks the interface.
+ * QUOR_ASCII_IMAGE_VERSION is MAJOR * 10000 + MINOR * 100 + PATCH, for
+ * comparisons in #if. */
+#define QUOR_ASCII_IMAGE_VERSION_MAJOR 1
+#define QUOR_ASCII_IMAGE_VERSION_MINOR 0
+#define QUOR_ASCII_IMAGE_VERSION_PATCH 0
+#define QUOR_ASCII_IMAGE_VERSION                                                                                       \
+    (QUOR_ASCII_IMAGE_VERSION_MAJOR * 10000 + QUOR_ASCII_IMAGE_VERSION_MINOR * 100 + QUOR_ASCII_IMAGE_VERSION_PATCH)
+
 /* On Windows the function uses the C calling convention (__cdecl: the caller
  * removes the arguments), whatever the host compiler's default. */
 #if defined(_WIN32)

@@ -88,7 +88,7 @@ TEST(SharedLibrary, ClosesTheFileAfterEveryStatus) {
 const char k_hard_numbers[] = "0.1 2.2250738585072011e-308 1.7976931348623159e308 9007199254740993 "
                               "4503599627370497.5 1e23 2.4703282292062328e-324 -1e-400 0.3 123456.789e-5\n";
 
-TEST(SharedLibrary, DISABLED_SameBitsUnderEveryRoundingMode) {
+TEST(SharedLibrary, SameBitsUnderEveryRoundingMode) {
     const read_fn reader = loaded_reader();
     ASSERT_NE(reader, nullptr);
     const quor_test::temp_folder folder;

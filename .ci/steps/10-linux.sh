@@ -5,3 +5,6 @@ source .ci/lib.sh
 ci_install cmake ninja-build g++ gcc libgtest-dev googletest binutils
 cmake --preset release >/dev/null && cmake --build --preset release && build/release/bin/ascii_image_dump examples/sample.txt 1 1 1 2 2
 cmake --workflow --preset test
+# The same suite built with clang, so that neither compiler's warnings slip in.
+ci_install clang
+cmake --workflow --preset test-clang

@@ -14,6 +14,10 @@ enum byte_class_bit : std::uint8_t {
     k_content_end = 1U << 1,   // '\0' and '\n': nothing of the line follows them
     k_white_space = 1U << 2,   // 0x09-0x0D and ' ', skipped before a number
     k_header_marker = 1U << 3, // '*' '#' mark a header line
+    // White space that a field can hold before its number: TAB VT FF CR. The
+    // line feed is white space too, but it ends the field; the space is a
+    // delimiter.
+    k_space_in_field = 1U << 4,
 };
 
 struct byte_class_table {
@@ -26,12 +30,15 @@ constexpr byte_class_table make_byte_class_table() {
         table.bits[static_cast<unsigned char>(*c)] |= k_delimiter;
     }
     table.bits[0] |= k_content_end;
-    table.bits['\n'] |= k_content_end;
+    table.bits[static_cast<unsigned char>('\n')] |= k_content_end;
     for (const char *c = "\t\n\v\f\r "; *c != 0; ++c) {
         table.bits[static_cast<unsigned char>(*c)] |= k_white_space;
     }
-    table.bits['*'] |= k_header_marker;
-    table.bits['#'] |= k_header_marker;
+    for (const char *c = "\t\v\f\r"; *c != 0; ++c) {
+        table.bits[static_cast<unsigned char>(*c)] |= k_space_in_field;
+    }
+    table.bits[static_cast<unsigned char>('*')] |= k_header_marker;
+    table.bits[static_cast<unsigned char>('#')] |= k_header_marker;
     return table;
 }
 

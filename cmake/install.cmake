@@ -1,0 +1,57 @@
+# What `cmake --install` puts into a prefix: the public header, the shared
+# library (with its SONAME links where the platform has them), the host tool,
+# a CMake package (find_package(quor_ascii_image CONFIG) gives the imported
+# target quor_ascii_image::quor_ascii_image) and a pkg-config module. The
+# object library that the shared library is built from stays internal: the
+# shared library carries its objects and links nothing, so the export needs
+# no other target.
+include(CMakePackageConfigHelpers)
+
+set(QUOR_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/quor_ascii_image)
+set(QUOR_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+install(TARGETS quor_ascii_image EXPORT quor_ascii_image_targets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/include/quor_ascii_image.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+
+if(TARGET ascii_image_dump)
+  install(TARGETS ascii_image_dump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+endif()
+
+install(EXPORT quor_ascii_image_targets
+  NAMESPACE quor_ascii_image::
+  FILE quor_ascii_imageTargets.cmake
+  DESTINATION ${QUOR_PACKAGE_DIR} COMPONENT development)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/quor_ascii_imageConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/package/quor_ascii_imageConfig.cmake
+  INSTALL_DESTINATION ${QUOR_PACKAGE_DIR})
+# Interface breaks bump the major version (and the SONAME with it), so any
+# 1.x satisfies a request for 1.y with y <= x.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/quor_ascii_imageConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/package/quor_ascii_imageConfig.cmake
+              ${PROJECT_BINARY_DIR}/package/quor_ascii_imageConfigVersion.cmake
+  DESTINATION ${QUOR_PACKAGE_DIR} COMPONENT development)
+
+# The .pc file finds the prefix from its own place, so an install moved or
+# made with `cmake --install --prefix DIR` still points at itself.
+if(IS_ABSOLUTE "${QUOR_PKGCONFIG_DIR}")
+  set(QUOR_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH QUOR_PC_UP "/prefix/${QUOR_PKGCONFIG_DIR}" "/prefix")
+  string(REGEX REPLACE "/$" "" QUOR_PC_UP "${QUOR_PC_UP}")
+  set(QUOR_PC_PREFIX "\${pcfiledir}/${QUOR_PC_UP}")
+endif()
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(QUOR_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(QUOR_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/quor_ascii_image.pc.in ${PROJECT_BINARY_DIR}/package/quor_ascii_image.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/quor_ascii_image.pc
+  DESTINATION ${QUOR_PKGCONFIG_DIR} COMPONENT development)

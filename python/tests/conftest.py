@@ -1,0 +1,35 @@
+import os
+import pathlib
+import sys
+
+import pytest
+
+PYTHON_DIR = pathlib.Path(__file__).resolve().parent.parent
+REPO_ROOT = PYTHON_DIR.parent
+sys.path.insert(0, str(PYTHON_DIR))
+
+
+@pytest.fixture(scope="session")
+def library_path():
+    """The library under test, named by QUOR_ASCII_IMAGE_LIBRARY (CTest sets it)."""
+    path = os.environ.get("QUOR_ASCII_IMAGE_LIBRARY")
+    if not path:
+        pytest.fail("set QUOR_ASCII_IMAGE_LIBRARY to the built library, e.g. build/ci/lib/libquor_ascii_image.so.1")
+    return path
+
+
+@pytest.fixture(scope="session")
+def sample():
+    return REPO_ROOT / "examples" / "sample.txt"
+
+
+@pytest.fixture
+def write_file(tmp_path):
+    """Writes bytes to a new file under tmp_path and returns its path."""
+
+    def write(content, name="image.txt"):
+        path = tmp_path / name
+        path.write_bytes(content)
+        return path
+
+    return write

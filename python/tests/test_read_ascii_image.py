@@ -1,0 +1,230 @@
+import faulthandler
+import math
+import os
+import pickle
+import subprocess
+import sys
+import threading
+
+import numpy
+import pytest
+
+import quor_ascii_image
+from conftest import PYTHON_DIR, REPO_ROOT
+from quor_ascii_image import AsciiImageError, read_ascii_image
+
+NAN = math.nan
+SAMPLE_PLANES = [[1, 2, 3, 4], [10, 20, 30, 40], [100, 200, 300, NAN]]
+
+
+def test_sample_reads_into_planes(sample, library_path):
+    values = read_ascii_image(sample, (1, 1, 1), (2, 2), library=library_path)
+    assert values.dtype == numpy.float64
+    assert values.flags.c_contiguous
+    numpy.testing.assert_array_equal(values, SAMPLE_PLANES)
+
+
+def test_untouched_slots_keep_the_fill_value(sample, library_path):
+    values = read_ascii_image(sample, 3, 4, fill=-7.5, library=library_path)
+    assert values[2, 3] == -7.5
+    assert values[0, 0] == 1
+
+
+@pytest.mark.parametrize("kind", ["str", "bytes", "pathlike", "relative"])
+def test_path_types(sample, library_path, kind, monkeypatch):
+    if kind == "relative":
+        monkeypatch.chdir(sample.parent)
+    path = {"str": str(sample), "bytes": os.fsencode(sample), "pathlike": sample, "relative": sample.name}[kind]
+    numpy.testing.assert_array_equal(read_ascii_image(path, (1, 1, 1), (2, 2), library=library_path), SAMPLE_PLANES)
+
+
+def test_non_ascii_file_name(write_file, library_path):
+    path = write_file(b"1 2\n", name="d\u00e9j\u00e0 vu.txt")
+    numpy.testing.assert_array_equal(read_ascii_image(path, 2, 1, library=library_path), [[1], [2]])
+
+
+@pytest.mark.parametrize(
+    "field_counts, extents, shape",
+    [
+        ((2, 0, 1), (-2, -3), (3, 6)),  # only the sum and the product count
+        (3, 0, (3, 0)),  # no data line wanted: empty, the file is not read further
+        (3, (-1, 4), (3, 0)),
+        ((-1, 0, 0), 4, (0, 4)),  # data lines counted, nothing stored
+    ],
+)
+def test_shapes_follow_the_sum_and_product(write_file, library_path, field_counts, extents, shape):
+    path = write_file(b"".join(b"%d %d %d\n" % (i, 10 * i, 100 * i) for i in range(6)))
+    values = read_ascii_image(path, field_counts, extents, library=library_path)
+    assert values.shape == shape
+    if shape == (3, 6):
+        numpy.testing.assert_array_equal(values[2], [0, 100, 200, 300, 400, 500])
+
+
+@pytest.mark.parametrize(
+    "content, extents, status, name, left",
+    [
+        (b"", 1, -2, "ASCII_IMAGE_NO_DATA_LINE", [[NAN], [NAN], [NAN]]),
+        (b"# header only\n* and another\n", 1, -2, "ASCII_IMAGE_NO_DATA_LINE", [[NAN], [NAN], [NAN]]),
+        (b"1 2 3\n4 5 6\n", 3, -3, "ASCII_IMAGE_SHORT_FILE", [[1, 4, NAN], [2, 5, NAN], [3, 6, NAN]]),
+        (b"1 2 3\n4\n", 2, -4, "ASCII_IMAGE_MISSING_FIELD", [[1, 4], [2, NAN], [3, NAN]]),
+    ],
+)
+def test_failures_raise_with_status_and_file(write_file, library_path, content, extents, status, name, left):
+    path = write_file(content)
+    with pytest.raises(AsciiImageError) as caught:
+        read_ascii_image(path, 3, extents, library=library_path)
+    error = caught.value
+    assert (error.status, error.name, error.path) == (status, name, path)
+    assert name in str(error) and str(path) in str(error)
+    # what the call wrote before the failure stays, the rest keeps the fill
+    numpy.testing.assert_array_equal(error.values, left)
+
+
+def test_open_failures(tmp_path, library_path):
+    for path in [tmp_path / "missing.txt", tmp_path, ""]:
+        with pytest.raises(AsciiImageError) as caught:
+            read_ascii_image(path, 1, 1, library=library_path)
+        assert caught.value.status == quor_ascii_image.ASCII_IMAGE_OPEN_FAILED
+        assert "ASCII_IMAGE_OPEN_FAILED" in str(caught.value)
+
+
+def test_error_survives_pickling(write_file, library_path):
+    with pytest.raises(AsciiImageError) as caught:
+        read_ascii_image(write_file(b""), 1, 1, library=library_path)
+    copy = pickle.loads(pickle.dumps(caught.value))
+    assert (copy.status, copy.name, str(copy)) == (caught.value.status, caught.value.name, str(caught.value))
+
+
+@pytest.mark.parametrize(
+    "field_counts, extents, error",
+    [
+        ((2**31, 0, 0), 1, ValueError),  # an argument beyond int32
+        ((2**30, 2**30, 0), 1, ValueError),  # a sum beyond int32
+        (1, (2**16, 2**15), ValueError),  # a product beyond int32
+        ((1, 1, 1, 1), 1, ValueError),
+        (1, (1, 1, 1), ValueError),
+        ((), 1, ValueError),
+        (1.0, 1, TypeError),
+        (1, (2, "3"), TypeError),
+    ],
+)
+def test_bad_shapes_are_rejected_before_the_call(sample, field_counts, extents, error):
+    with pytest.raises(error):
+        read_ascii_image(sample, field_counts, extents, library="no library is loaded for a bad shape")
+
+
+def test_zero_byte_in_path_is_rejected(sample, library_path):
+    # Passed on, the name would end at the zero byte and another file open.
+    with pytest.raises(ValueError):
+        read_ascii_image(str(sample) + "\0ignored", 1, 1, library=library_path)
+
+
+def test_library_lookup_order(sample, library_path, monkeypatch):
+    monkeypatch.setenv("QUOR_ASCII_IMAGE_LIBRARY", os.path.join(os.sep, "nonexistent", "libnothing.so"))
+    # the explicit argument comes first
+    numpy.testing.assert_array_equal(read_ascii_image(sample, 3, 4, library=library_path), SAMPLE_PLANES)
+    # then the environment variable, whose library does not exist
+    with pytest.raises(OSError):
+        read_ascii_image(sample, 3, 4)
+    monkeypatch.setenv("QUOR_ASCII_IMAGE_LIBRARY", library_path)
+    numpy.testing.assert_array_equal(read_ascii_image(sample, 3, 4), SAMPLE_PLANES)
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="names the C library of Linux")
+def test_a_library_without_the_function_is_a_load_failure(sample):
+    with pytest.raises(OSError, match="read_ascii_image"):
+        read_ascii_image(sample, 3, 4, library="libc.so.6")
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="the loader path variable differs by platform")
+def test_platform_loader_finds_the_library_by_file_name(sample, library_path):
+    """Without a path or the environment variable, the module asks the loader
+    for libquor_ascii_image.so.1 (here through LD_LIBRARY_PATH)."""
+    environment = {k: v for k, v in os.environ.items() if k != "QUOR_ASCII_IMAGE_LIBRARY"}
+    environment["LD_LIBRARY_PATH"] = os.path.dirname(os.path.abspath(library_path))
+    environment["PYTHONPATH"] = str(PYTHON_DIR)
+    script = "import quor_ascii_image as q; print(q.read_ascii_image(%r, 3, 4)[1].tolist())" % str(sample)
+    result = subprocess.run([sys.executable, "-c", script], env=environment, capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "[10.0, 20.0, 30.0, 40.0]\n"
+
+
+def test_many_threads_at_once(write_file, library_path):
+    """Each thread reads its own file and the shared sample, over and over;
+    ctypes drops the GIL, so the calls really overlap."""
+    files = [write_file(b"# thread %d\n" % t + b"".join(b"%d,%d\n" % (t, i) for i in range(500)), "t%d.txt" % t)
+             for t in range(8)]
+    failures = []
+    start = threading.Barrier(len(files))
+
+    def work(t):
+        start.wait()
+        for _ in range(50):
+            values = read_ascii_image(files[t], 2, 500, library=library_path)
+            if not (values[0] == t).all() or not (values[1] == numpy.arange(500)).all():
+                failures.append(t)
+                return
+
+    threads = [threading.Thread(target=work, args=(t,)) for t in range(len(files))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert failures == []
+
+
+@pytest.mark.skipif(not hasattr(os, "mkfifo"), reason="needs named pipes")
+def test_the_call_releases_the_gil(tmp_path, library_path):
+    """A read of a named pipe waits inside the library for a writer; this
+    thread can only be that writer while the call does not hold the GIL."""
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    result = {}
+
+    def read():
+        result["values"] = read_ascii_image(fifo, 2, 1, library=library_path)
+
+    reader = threading.Thread(target=read)
+    faulthandler.dump_traceback_later(60, exit=True)  # a held GIL deadlocks: end the run
+    try:
+        reader.start()
+        with open(fifo, "wb") as writer:
+            writer.write(b"1 2\n")
+        reader.join()
+    finally:
+        faulthandler.cancel_dump_traceback_later()
+    numpy.testing.assert_array_equal(result["values"], [[1], [2]])
+
+
+def test_matches_numpy_loadtxt_on_a_comma_separated_file(write_file, library_path):
+    """Bit for bit the values that numpy reads from the same plain CSV file
+    (numpy's parsing is correctly rounded)."""
+    generator = numpy.random.default_rng(20261222)
+    table = numpy.concatenate(
+        [
+            generator.normal(size=(200, 4)),
+            generator.uniform(-1e6, 1e6, size=(200, 4)).round(3),
+            numpy.ldexp(generator.uniform(0.5, 1, size=(200, 4)), generator.integers(-1074, 1024, size=(200, 4))),
+        ]
+    )
+    table[0] = [0.1, -0.0, 5e-324, 1.7976931348623157e308]
+    text = "# x,y,z,w\n" + "".join(",".join(repr(float(v)) for v in row) + "\n" for row in table)
+    path = write_file(text.encode())
+    expected = numpy.loadtxt(path, delimiter=",").T
+    values = read_ascii_image(path, 4, len(table), library=library_path)
+    assert values.shape == expected.shape
+    mismatches = numpy.flatnonzero(values.view(numpy.uint64) != expected.view(numpy.uint64))
+    assert mismatches.size == 0, ["%r read as %r" % (expected.flat[k], values.flat[k]) for k in mismatches[:10]]
+
+
+def test_readme_example_runs(library_path):
+    environment = dict(os.environ, QUOR_ASCII_IMAGE_LIBRARY=library_path, PYTHONPATH=str(PYTHON_DIR))
+    result = subprocess.run(
+        [sys.executable, str(PYTHON_DIR / "examples" / "read_sample.py")],
+        cwd=REPO_ROOT,
+        env=environment,
+        capture_output=True,
+        text=True,
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == (PYTHON_DIR / "examples" / "read_sample.out").read_text()

@@ -1,0 +1,80 @@
+// The fast path of the number conversion: w * 10^q rounded to a double from
+// one 64 x 128-bit product with a truncated power of five (the Eisel-Lemire
+// method). The product brackets the exact value; when the bracket holds no
+// rounding boundary, the result is decided, otherwise the exact comparison
+// takes over with the bracket's lower end as its candidate.
+#ifndef QUOR_ASCII_IMAGE_EISEL_LEMIRE_H
+#define QUOR_ASCII_IMAGE_EISEL_LEMIRE_H
+
+#include <bit>
+#include <cstdint>
+
+#include "binary64.h"
+#include "power_of_five_table.h"
+#include "wide_multiply.h"
+
+namespace quor {
+
+// floor(log2(5^q)) for every q of the table (the table's generator checks
+// the formula over that range).
+constexpr int floor_log2_power_of_five(int q) { return (q * 1217359) >> 19; }
+
+// The table holds 5^q exactly for these q: 5^55 < 2^128.
+inline constexpr int k_max_exact_power_of_five = 55;
+
+struct binary_guess {
+    bool decided;                 // mantissa is the correctly rounded result
+    std::uint64_t mantissa;       // in units of 2^unit_exponent
+    std::uint64_t floor_mantissa; // the value lies in [floor_mantissa, floor_mantissa + 1.5) units
+    int unit_exponent;
+};
+
+// w != 0 and k_min_power_of_five <= q <= k_max_power_of_five.
+inline binary_guess eisel_lemire(std::uint64_t w, int q) {
+    const power_of_five_entry &power = k_powers_of_five[q - k_min_power_of_five];
+    const int w_shift = std::countl_zero(w);
+    const std::uint64_t normal_w = w << w_shift;
+
+    // z = normal_w * power, 192 bits: z2 z1 z0. The exact power lies in
+    // [power, power + 1), so the exact product lies in [z, z + normal_w).
+    const uint128_parts upper = multiply_wide(normal_w, power.high);
+    const uint128_parts lower = multiply_wide(normal_w, power.low);
+    const std::uint64_t z0 = lower.low;
+    const std::uint64_t z1 = upper.low + lower.high;
+    const std::uint64_t z2 = upper.high + (z1 < upper.low ? 1U : 0U);
+
+    // value = exact product * 2^scale; z2 >= 2^62 as both factors are normal.
+    const int scale = q - (127 - floor_log2_power_of_five(q)) - w_shift;
+    const int top_bit = 190 + static_cast<int>(z2 >> 63);
+    // The result keeps the bits of the product from `cut` up: 53 of them, or
+    // fewer where the subnormal unit 2^-1074 stops it.
+    const int cut = top_bit - (k_mantissa_bits - 1) > k_min_unit_exponent - scale ? top_bit - (k_mantissa_bits - 1)
+                                                                                  : k_min_unit_exponent - scale;
+    const int unit_exponent = cut + scale;
+    // Bits from cut - 1 (the rounding bit) up; cut - 1 >= 128 + 9.
+    const int shift = cut - 1 - 128;
+    const std::uint64_t with_round_bit = shift < 64 ? z2 >> shift : 0;
+    const std::uint64_t floor_mantissa = with_round_bit >> 1;
+
+    if (q >= 0 && q <= k_max_exact_power_of_five) {
+        // The product is exact: round to nearest, ties to even.
+        const bool below_round_bit_zero = shift < 64 && (z2 & ((std::uint64_t{1} << shift) - 1)) == 0;
+        const bool tie = (with_round_bit & 1) != 0 && below_round_bit_zero && z1 == 0 && z0 == 0;
+        const std::uint64_t rounded = tie ? floor_mantissa + (floor_mantissa & 1) : (with_round_bit + 1) >> 1;
+        return binary_guess{true, rounded, floor_mantissa, unit_exponent};
+    }
+    // z + normal_w < 2^192, so the upper end cannot carry out of z2.
+    const std::uint64_t z0_upper = z0 + normal_w;
+    const std::uint64_t z1_upper = z1 + (z0_upper < z0 ? 1U : 0U);
+    const std::uint64_t z2_upper = z2 + (z1_upper < z1 ? 1U : 0U);
+    const std::uint64_t upper_with_round_bit = shift < 64 ? z2_upper >> shift : 0;
+    const std::uint64_t rounded = (with_round_bit + 1) >> 1;
+    if (rounded == (upper_with_round_bit + 1) >> 1) {
+        return binary_guess{true, rounded, floor_mantissa, unit_exponent};
+    }
+    return binary_guess{false, floor_mantissa, floor_mantissa, unit_exponent};
+}
+
+} // namespace quor
+
+#endif

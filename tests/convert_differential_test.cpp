@@ -1,0 +1,198 @@
+// The field conversion against the C library's strtod (C locale, round to
+// nearest) on about a million generated strings of every shape the format
+// meets, from a fixed seed.
+#include <cfenv>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "convert_test_support.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define QUOR_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUOR_TEST_SANITIZED 1
+#endif
+
+namespace {
+
+// Sanitized builds run a tenth of the strings.
+#if defined(QUOR_TEST_SANITIZED)
+constexpr int k_scale_divisor = 10;
+#else
+constexpr int k_scale_divisor = 1;
+#endif
+
+constexpr std::size_t k_number_text_limit = 349;
+
+using generator = std::mt19937_64;
+
+double double_from_bits(std::uint64_t bits) {
+    double d = 0;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+std::string shortest(double d) {
+    char buffer[64];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, d);
+    return std::string(buffer, result.ptr);
+}
+
+std::string printed(const char *format, int precision, double d) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, precision, d);
+    return buffer;
+}
+
+std::string random_digits(generator &rng, std::size_t count) {
+    std::string digits;
+    for (std::size_t i = 0; i < count; ++i) {
+        digits.push_back(static_cast<char>('0' + rng() % 10));
+    }
+    if (digits[0] == '0') {
+        digits[0] = static_cast<char>('1' + rng() % 9);
+    }
+    return digits;
+}
+
+double random_finite(generator &rng) {
+    for (;;) {
+        const double d = double_from_bits(rng() & 0x7FFFFFFFFFFFFFFFU);
+        if (std::isfinite(d)) {
+            return d;
+        }
+    }
+}
+
+// The decimal text of the midpoint between d > 0 and the next double up,
+// with `digits` significant digits; x87 long double holds it exactly.
+std::string midpoint_text(generator &rng, int digits) {
+    for (;;) {
+        const double d = random_finite(rng);
+        const double next = std::nextafter(d, HUGE_VAL);
+        if (!std::isfinite(next)) {
+            continue;
+        }
+        const long double midpoint = (static_cast<long double>(d) + static_cast<long double>(next)) / 2;
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, "%.*Le", digits - 1, midpoint);
+        return buffer;
+    }
+}
+
+struct shape {
+    const char *name;
+    int count;
+    std::function<std::string(generator &)> make;
+};
+
+std::vector<shape> shapes() {
+    return {
+        {"shortest round-trip doubles", 300000, [](generator &rng) { return shortest(random_finite(rng)); }},
+        {"doubles in [0, 1)", 150000,
+         [](generator &rng) {
+             const double d = static_cast<double>(rng() >> 11) * 0x1p-53;
+             return rng() % 2 == 0 ? shortest(d) : printed("%.*g", 17, d);
+         }},
+        {"short decimals", 150000,
+         [](generator &rng) {
+             const int fraction_digits = static_cast<int>(rng() % 7);
+             std::string text = std::to_string(rng() % 100000);
+             if (fraction_digits > 0) {
+                 text += "." + std::to_string(rng() % 10000000).substr(0, static_cast<std::size_t>(fraction_digits));
+             }
+             return text;
+         }},
+        {"integers", 100000, [](generator &rng) { return std::to_string(rng() >> (rng() % 64)); }},
+        {"20 to 40 digits", 100000,
+         [](generator &rng) {
+             std::string text = random_digits(rng, 20 + rng() % 21);
+             text.insert(rng() % (text.size() + 1), ".");
+             return text + "e" + std::to_string(static_cast<int>(rng() % 680) - 360);
+         }},
+        {"100-digit midpoints", 50000,
+         [](generator &rng) {
+             std::string text = midpoint_text(rng, 100);
+             // Half of them one unit in the last digit off the midpoint.
+             const std::size_t last = text.find('e') - 1;
+             if (rng() % 2 == 0 && text[last] != '0' && text[last] != '9') {
+                 text[last] = static_cast<char>(text[last] + (rng() % 2 == 0 ? 1 : -1));
+             }
+             return text;
+         }},
+        {"340-digit midpoints", 10000, [](generator &rng) { return midpoint_text(rng, 341); }},
+        {"348 digits", 20000,
+         [](generator &rng) {
+             std::string text = random_digits(rng, 348);
+             if (rng() % 2 == 0) {
+                 text.insert(rng() % 349, "."); // from about 1e-348 to 1e348
+                 return text;
+             }
+             return text.substr(0, 340) + "e" + std::to_string(-static_cast<int>(rng() % 700));
+         }},
+        {"subnormals", 50000,
+         [](generator &rng) {
+             const double d = double_from_bits(rng() & 0x000FFFFFFFFFFFFFU);
+             return rng() % 2 == 0 ? shortest(d) : printed("%.*e", static_cast<int>(rng() % 30), d);
+         }},
+        {"range ends", 30000,
+         [](generator &rng) {
+             const std::uint64_t near = rng() % 4096;
+             const std::uint64_t bits = rng() % 2 == 0 ? 0x7FEFFFFFFFFFFFFFU - near : 0x0010000000000000U + near - 2048;
+             return rng() % 2 == 0 ? shortest(double_from_bits(bits))
+                                   : printed("%.*e", static_cast<int>(rng() % 25), double_from_bits(bits));
+         }},
+    };
+}
+
+TEST(ConvertDifferential, AgreesWithStrtod) {
+    ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    ASSERT_EQ(std::fegetround(), FE_TONEAREST);
+    generator rng(20261222);
+    std::size_t total = 0;
+    for (const shape &s : shapes()) {
+        int failures = 0;
+        const int count = s.count / k_scale_divisor;
+        for (int i = 0; i < count && failures < 10; ++i) {
+            std::string text = s.make(rng);
+            switch (rng() % 4) {
+            case 0:
+                text = "-" + text;
+                break;
+            case 1:
+                text = "+" + text;
+                break;
+            default:
+                break;
+            }
+            const std::size_t sign = text[0] == '-' || text[0] == '+' ? 1 : 0;
+            ASSERT_LE(text.size() - sign, k_number_text_limit) << text;
+            const std::uint64_t expected = quor_test::bits_of(std::strtod(text.c_str(), nullptr));
+            const quor_test::converted result = quor_test::convert_text(text, i % 2 == 0 ? ' ' : '\n');
+            if (!result.stored || result.bits != expected || result.consumed != text.size()) {
+                ++failures;
+                ADD_FAILURE() << s.name << ": " << text << " gave " << std::hex << result.bits << ", strtod "
+                              << expected;
+            }
+            ++total;
+        }
+    }
+    std::cout << "compared " << total << " strings with strtod\n";
+}
+
+} // namespace

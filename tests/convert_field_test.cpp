@@ -1,0 +1,285 @@
+// The number grammar, rounding, range and floating-point environment of the
+// field conversion.
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "convert_test_support.h"
+
+namespace {
+
+using quor_test::bits_of;
+using quor_test::convert_text;
+using quor_test::converted;
+
+constexpr double k_infinity = std::numeric_limits<double>::infinity();
+
+struct grammar_case {
+    std::string field;
+    double value;         // what the slot receives
+    std::size_t consumed; // length of the number text, white space and sign included
+};
+
+std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+std::vector<grammar_case> grammar_cases() {
+    return {
+        {"1.5", 1.5, 3},
+        {"-2e3", -2e3, 4},
+        {"+.5", 0.5, 3},
+        {"-.5", -0.5, 3},
+        {"5.", 5, 2},
+        {".5e1", 5, 4},
+        {"1.e1", 10, 4},
+        {"1E+02", 100, 5},
+        {"1e05", 1e5, 4},
+        {"00012", 12, 5},
+        {repeat('0', 30) + "1", 1, 31},
+        {"1.0\n", 1, 3},
+        {"\t7", 7, 2},
+        {"\v7", 7, 2},
+        {"\f7", 7, 2},
+        {"\r7", 7, 2},
+        {"\t\r-7", -7, 4},
+        {"5\r", 5, 1},
+        {"1\t2", 1, 1},
+        {"12abc", 12, 2},
+        {"1-2", 1, 1},
+        {"1.5.3", 1.5, 3},
+        {"1e5e3", 1e5, 3},
+        // A bare exponent marker, with or without a sign, is taken and changes nothing.
+        {"1e", 1, 2},
+        {"1e+", 1, 3},
+        {"1e-", 1, 3},
+        {"1ex", 1, 2},
+        {"1E-\n", 1, 3},
+        {"1d5", 1, 1},
+        {"0x1A", 0.0, 1},
+        {"0e99999", 0.0, 7},
+        {"0.", 0.0, 2},
+        {"0.000", 0.0, 5},
+        {"-0", -0.0, 2},
+        {"-0.0e-5", -0.0, 7},
+        {"1e400", k_infinity, 5},
+        {"-1e400", -k_infinity, 6},
+        {"1e-400", 0.0, 6},
+        {"-1e-400", -0.0, 7},
+        {"1e-310", 1e-310, 6},
+        {"12\x80", 12, 2},
+        // Exponents of any length saturate.
+        {"1e" + repeat('0', 300) + "5", 1e5, 303},
+        {"1e" + repeat('9', 300), k_infinity, 302},
+        {"1e-" + repeat('9', 300), 0.0, 303},
+        {"-1e-" + repeat('9', 300), -0.0, 304},
+        {"0e" + repeat('9', 300), 0.0, 302},
+        {"0e-" + repeat('9', 300), 0.0, 303},
+        {"1e-9223372036854775809", 0.0, 22},
+        {"1e18446744073709551616", k_infinity, 22},
+        {"1e2147483648", k_infinity, 12},
+        {"1e-2147483649", 0.0, 13},
+        // The digits and the exponent offset each other.
+        {"0." + repeat('0', 300) + "1e300", 0.1, 307},
+        {"1" + repeat('0', 300) + "e-300", 1, 306},
+        {repeat('0', 340) + "1e5", 1e5, 343},
+        {"." + repeat('0', 330) + "25e330", 0.25, 337},
+        {repeat('0', 25) + "." + repeat('0', 25), 0.0, 51},
+    };
+}
+
+TEST(ConvertField, Grammar) {
+    for (const grammar_case &c : grammar_cases()) {
+        const converted result = convert_text(c.field);
+        EXPECT_TRUE(result.stored) << c.field;
+        EXPECT_EQ(result.bits, bits_of(c.value)) << c.field;
+        EXPECT_EQ(result.consumed, c.consumed) << c.field;
+    }
+}
+
+// Every byte that ends a field ends the number text too.
+TEST(ConvertField, StopsAtTheFieldEnd) {
+    for (const char terminator : {' ', ',', ';', ':', '\0', '\n'}) {
+        const converted result = convert_text("12.5e1", terminator);
+        EXPECT_TRUE(result.stored);
+        EXPECT_EQ(result.bits, bits_of(125));
+        EXPECT_EQ(result.consumed, 6U);
+        const converted bare = convert_text("3e+", terminator);
+        EXPECT_EQ(bare.bits, bits_of(3));
+        EXPECT_EQ(bare.consumed, 3U);
+    }
+}
+
+TEST(ConvertField, NoNumber) {
+    const std::vector<std::string> fields = {
+        ".",
+        "-",
+        "+",
+        "e5",
+        "E5",
+        ".e5",
+        "--1",
+        "+-1",
+        "-\t5",
+        "nan",
+        "inf",
+        "-inf",
+        "\xA0"
+        "5",
+        "#3",
+        "*3",
+        "\t",
+        "\t\r",
+        "-.",
+        "+.e1",
+        "x1",
+        "\x1A"
+        "1",
+        "-",
+        "\n",
+        "\t\n",
+        "-\n",
+        ".\n",
+    };
+    for (const std::string &field : fields) {
+        const converted result = convert_text(field);
+        EXPECT_FALSE(result.stored) << field;
+        EXPECT_EQ(result.bits, quor_test::k_untouched_bits) << field;
+        EXPECT_LE(result.consumed, field.size()) << field;
+    }
+    // White space before the line feed is skipped up to the line feed, never beyond it.
+    EXPECT_EQ(convert_text("\n").consumed, 0U);
+    EXPECT_EQ(convert_text("\t\v\f\r\n").consumed, 4U);
+}
+
+// The number text holds at most 349 characters after white space and sign.
+TEST(ConvertField, NumberTextLimit) {
+    const std::string fits = "1." + repeat('0', 343) + "e+10";
+    const std::string too_long = "1." + repeat('0', 344) + "e+10";
+    ASSERT_EQ(fits.size(), 349U);
+    struct limit_case {
+        std::string field;
+        double value;
+        std::size_t consumed;
+    };
+    const std::vector<limit_case> cases = {
+        {fits, 1e10, 349},
+        {too_long, 10, 349},
+        {"-" + fits, -1e10, 350},
+        {"-" + too_long, -10, 350},
+        {"+" + too_long, 10, 350},
+        {"\t" + fits, 1e10, 350},
+        {"\t" + too_long, 10, 350},
+        {"\t\r-" + too_long, -10, 352},
+        {"1" + repeat('0', 348) + "e-400", k_infinity, 349},
+        {repeat('9', 400), k_infinity, 349},
+        {repeat('0', 348) + "15", 1, 349},
+        {"0." + repeat('0', 346) + "15", 0.0, 349},
+        {repeat('0', 349) + "1", 0.0, 349},
+        {repeat('0', 348) + ".5", 0.0, 349},
+        {"1" + repeat('0', 347) + "e5", k_infinity, 349},
+        {repeat('0', 347) + "1e5", 1, 349},
+        {repeat('0', 346) + "1e5", 1e5, 349},
+    };
+    for (const limit_case &c : cases) {
+        const converted result = convert_text(c.field);
+        EXPECT_TRUE(result.stored) << c.field;
+        EXPECT_EQ(result.bits, bits_of(c.value)) << c.field;
+        EXPECT_EQ(result.consumed, c.consumed) << c.field;
+    }
+}
+
+struct rounding_case {
+    const char *text;
+    std::uint64_t bits;
+};
+
+// Midpoints, their neighbours, and the ends of the range.
+const rounding_case k_rounding_cases[] = {
+    {"2.2250738585072011e-308", 0x000FFFFFFFFFFFFF},
+    {"2.2250738585072012e-308", 0x0010000000000000},
+    {"2.225073858507201136057409796709131975934819546351645648e-308", 0x000FFFFFFFFFFFFF},
+    {"2.225073858507201136057409796709131975934819546351645649e-308", 0x0010000000000000},
+    {"3.518437208883201171875e13", 0x42C0000000000002},
+    {"3.518437208883201171999e13", 0x42C0000000000002},
+    {"9007199254740993", 0x4340000000000000},
+    {"9007199254740995", 0x4340000000000002},
+    {"9007199254740993.0000000000000000001", 0x4340000000000001},
+    {"9007199254740992.9999999999999999999", 0x4340000000000000},
+    {"1.00000000000000011102230246251565404236316680908203125", 0x3FF0000000000000},
+    {"1.00000000000000011102230246251565404236316680908203126", 0x3FF0000000000001},
+    {"1.00000000000000011102230246251565404236316680908203124", 0x3FF0000000000000},
+    {"4503599627370497.5", 0x4330000000000002},
+    {"4503599627370496.5", 0x4330000000000000},
+    {"1e23", 0x44B52D02C7E14AF6},
+    {"8.98846567431158e307", 0x7FE0000000000000},
+    {"4.9406564584124654e-324", 0x0000000000000001},
+    {"5e-324", 0x0000000000000001},
+    {"2.4703282292062327e-324", 0x0000000000000000},
+    {"2.4703282292062328e-324", 0x0000000000000001},
+    // Just below and just above 2^-1075, the midpoint between zero and the smallest subnormal.
+    {"2."
+     "47032822920623272088284396434110686182529901307162382212792841250337753635104375932649918180817996189898282347722"
+     "85886546332835517796989819938739800539093906315035659515570226392290858392449105184435931802849936536152500319370"
+     "4576782492193656236698636584807570015857692699037063119282795585513329278343384093519780155312465972635e-324",
+     0x0000000000000000},
+    {"2."
+     "47032822920623272088284396434110686182529901307162382212792841250337753635104375932649918180817996189898282347722"
+     "85886546332835517796989819938739800539093906315035659515570226392290858392449105184435931802849936536152500319370"
+     "4576782492193656236698636584807570015857692699037063119282795585513329278343384093519780155312465972636e-324",
+     0x0000000000000001},
+    {"7.4109846876186982e-324", 0x0000000000000002},
+    {"1.7976931348623157e308", 0x7FEFFFFFFFFFFFFF},
+    {"1.7976931348623158e308", 0x7FEFFFFFFFFFFFFF},
+    // Just above and just below (in this order) the midpoint between the largest double and 2^1024.
+    {"1.79769313486231580793728971405303415079934132710037826936174e308", 0x7FF0000000000000},
+    {"1.79769313486231580793728971405303415079934132710037826936173e308", 0x7FEFFFFFFFFFFFFF},
+    {"1.7976931348623159e308", 0x7FF0000000000000},
+    {"0.1e-999999", 0x0000000000000000},
+    {"17976931348623158079372897140530341507993413271003782693617377898044496829276475094664901797758720709633028641669"
+     "28879109465555478519404026306574886715058206819089020007083836762738548458177115317644757302700698555713669596228"
+     "42914819860834936475292719074168444365510704342711559699508093042880177904174497792",
+     0x7FF0000000000000},
+    {"17976931348623158079372897140530341507993413271003782693617377898044496829276475094664901797758720709633028641669"
+     "28879109465555478519404026306574886715058206819089020007083836762738548458177115317644757302700698555713669596228"
+     "42914819860834936475292719074168444365510704342711559699508093042880177904174497791",
+     0x7FEFFFFFFFFFFFFF},
+    {"0.30000000000000004", 0x3FD3333333333334},
+    {"123456789012345678901234567890", 0x45F8EE90FF6C373E},
+    {"7.2057594037927933e16", 0x4370000000000000},
+};
+
+TEST(ConvertField, CorrectlyRounded) {
+    for (const rounding_case &c : k_rounding_cases) {
+        const converted result = convert_text(c.text);
+        EXPECT_TRUE(result.stored) << c.text;
+        EXPECT_EQ(result.bits, c.bits) << c.text;
+        const converted negative = convert_text(std::string("-") + c.text);
+        EXPECT_EQ(negative.bits, c.bits | 0x8000000000000000U) << c.text;
+    }
+}
+
+// The result ignores the thread's rounding mode, leaves it as it was and
+// raises no floating-point exception, not even for overflow, underflow or
+// an inexact result.
+TEST(ConvertField, FloatingPointEnvironment) {
+    const int previous_mode = std::fegetround();
+    for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        for (const rounding_case &c : k_rounding_cases) {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const converted result = convert_text(c.text);
+            const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+            const int mode_after = std::fegetround();
+            EXPECT_EQ(result.bits, c.bits) << c.text << " mode " << mode;
+            EXPECT_EQ(raised, 0) << c.text << " mode " << mode;
+            EXPECT_EQ(mode_after, mode) << c.text;
+        }
+    }
+    std::fesetround(previous_mode);
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+# Installs the build tree BUILD_DIR into a fresh PREFIX and checks what lands
+# there: exactly the header, the library, the host tool and the package files;
+# on ELF platforms the SONAME links, the library's dependencies (no C++
+# runtime), and that the installed tool finds the installed library by itself.
+#
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DCONFIG=... -DLIBDIR=... -DBINDIR=...
+#         -DINCLUDEDIR=... -DVERSION=1.0.0 -DELF=ON|OFF -DWINDOWS=ON|OFF -DTOOL=ON|OFF
+#         -DRUNTIME_FILE=<the library's file name> -DLINKER_FILE=<its import library's>
+#         -DSAMPLE=... -DTABLE=...
+#         -P check_install.cmake
+cmake_minimum_required(VERSION 3.25)
+
+function(fail)
+  string(JOIN "" message ${ARGN})
+  message(FATAL_ERROR "${message}")
+endfunction()
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" --config "${CONFIG}"
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  fail("cmake --install failed: ${result}")
+endif()
+
+string(TOLOWER "${CONFIG}" config_lower)
+set(package_dir "${LIBDIR}/cmake/quor_ascii_image")
+set(expected
+    "${INCLUDEDIR}/quor_ascii_image.h"
+    "${package_dir}/quor_ascii_imageConfig.cmake"
+    "${package_dir}/quor_ascii_imageConfigVersion.cmake"
+    "${package_dir}/quor_ascii_imageTargets.cmake"
+    "${package_dir}/quor_ascii_imageTargets-${config_lower}.cmake"
+    "${LIBDIR}/pkgconfig/quor_ascii_image.pc")
+string(REGEX MATCH "^[0-9]+" soversion "${VERSION}")
+if(TOOL AND ELF)
+  list(APPEND expected "${BINDIR}/ascii_image_dump")
+endif()
+if(ELF)
+  list(APPEND expected
+       "${LIBDIR}/libquor_ascii_image.so"
+       "${LIBDIR}/libquor_ascii_image.so.${soversion}"
+       "${LIBDIR}/libquor_ascii_image.so.${VERSION}")
+endif()
+
+if(WINDOWS)
+  # The DLL goes beside the programs, where the loader looks; the import
+  # library with the other link-time files.
+  list(APPEND expected "${BINDIR}/${RUNTIME_FILE}" "${LIBDIR}/${LINKER_FILE}")
+  if(TOOL)
+    list(APPEND expected "${BINDIR}/ascii_image_dump.exe")
+  endif()
+endif()
+
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
+foreach(file IN LISTS expected)
+  if(NOT file IN_LIST installed)
+    fail("not installed: ${file}\ninstalled: ${installed}")
+  endif()
+endforeach()
+if(ELF OR WINDOWS)
+  foreach(file IN LISTS installed)
+    if(NOT file IN_LIST expected)
+      fail("installed but not part of the package: ${file}")
+    endif()
+  endforeach()
+endif()
+
+if(NOT ELF)
+  return()
+endif()
+
+# libquor_ascii_image.so -> .so.1 -> .so.1.0.0, the last a real file.
+set(link "${PREFIX}/${LIBDIR}/libquor_ascii_image.so")
+foreach(target "libquor_ascii_image.so.${soversion}" "libquor_ascii_image.so.${VERSION}")
+  if(NOT IS_SYMLINK "${link}")
+    fail("${link} is not a symbolic link")
+  endif()
+  file(READ_SYMLINK "${link}" points_to)
+  if(NOT points_to STREQUAL target)
+    fail("${link} points to ${points_to}, not ${target}")
+  endif()
+  set(link "${PREFIX}/${LIBDIR}/${target}")
+endforeach()
+if(IS_SYMLINK "${link}")
+  fail("${link} should be the library itself, not a link")
+endif()
+
+find_program(READELF NAMES readelf REQUIRED)
+execute_process(COMMAND "${READELF}" -d "${link}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  fail("readelf -d ${link} failed")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]*\\]" needed "${dynamic}")
+foreach(entry IN LISTS needed)
+  if(entry MATCHES "libstdc\\+\\+|libc\\+\\+|libsupc\\+\\+|libgcc_s")
+    fail("the library needs a C++ runtime: ${entry}\n${dynamic}")
+  endif()
+endforeach()
+if(NOT dynamic MATCHES "\\(SONAME\\)[^\n]*\\[libquor_ascii_image\\.so\\.${soversion}\\]")
+  fail("the library's SONAME is not libquor_ascii_image.so.${soversion}\n${dynamic}")
+endif()
+
+if(NOT TOOL)
+  return()
+endif()
+# The installed tool must reach the installed library through its own RPATH,
+# with nothing in the environment pointing at either tree.
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -E env --unset=LD_LIBRARY_PATH --unset=QUOR_ASCII_IMAGE_LIBRARY
+          "${PREFIX}/${BINDIR}/ascii_image_dump" "${SAMPLE}" 1 1 1 2 2
+  OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+file(READ "${TABLE}" table)
+if(NOT result EQUAL 0 OR NOT output STREQUAL "ASCII_IMAGE_OK\n${table}")
+  fail("installed ascii_image_dump: exit ${result}\n${output}${errors}")
+endif()
