@@ -117,8 +117,9 @@ std::string write_file(const std::string &name, const std::string &bytes) {
     return folder.write(std::string(name) + ".txt", bytes);
 }
 
-// The lines read_line yields. A carriage return that stays in place before
-// its line feed is dropped here, as the translation drops it.
+// The lines read_line yields. A line handed out in place in the block keeps
+// the carriage return before its line feed; it is dropped here, as the
+// translation drops it (a copied line comes translated).
 std::vector<std::string> reader_lines(const std::string &path) {
     std::vector<std::string> lines;
     quor::file_source source{};
@@ -131,7 +132,8 @@ std::vector<std::string> reader_lines(const std::string &path) {
     quor::line_view line{};
     while (quor::read_line(reader.get(), &line)) {
         std::string text(line.begin, line.end);
-        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) {
+        const bool in_place = line.begin != reader->line_buffer;
+        if (in_place && text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) {
             text.erase(text.size() - 2, 1);
         }
         lines.push_back(text);
@@ -298,14 +300,7 @@ std::string random_file(std::uint32_t seed) {
         } else if (pick == 2 && rng() % 4 == 0) {
             text += '\x1a';
         } else {
-            const std::string &piece = pieces[rng() % std::size(pieces)];
-            // TEMPORARY, until the exact conversion lands: the placeholder
-            // conversion skips a space that follows a field's leading tab or
-            // CR, past the field's end.
-            if (piece[0] == ' ' && (text.back() == '\t' || text.back() == '\r')) {
-                continue;
-            }
-            text += piece;
+            text += pieces[rng() % std::size(pieces)];
         }
     }
     return text;
