@@ -18,17 +18,7 @@ struct field_conversion {
 // When the field starts with a number, writes the correctly rounded double to
 // *slot (once, as the last step). number_end points at the first byte after
 // the number text; without a number it points where the scan stopped, at or
-// before the field's end (at its line feed when the scan reached it). The
-// field splitter goes on from number_end, so it is never past the field's
-// end.
-//
-// Room to read ahead: in every call the reader makes, at least 32 bytes of
-// the reader's own memory (k_read_slack, line_reader.h) follow the byte that
-// ends the field, so the conversion may load a word that reaches past the
-// field's end, say eight bytes at once to test for digits, as long as it
-// takes nothing from beyond the end into the number. Those bytes are the
-// rest of the line and of the block, or zero bytes. A caller of its own
-// (a test) gives the same room.
+// before the field's end (at its line feed when the scan reached it).
 field_conversion convert_field(const unsigned char *field, double *slot);
 
 } // namespace quor
