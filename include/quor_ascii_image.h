@@ -80,8 +80,14 @@
 #define QUOR_ASCII_IMAGE_VERSION                                                                                       \
     (QUOR_ASCII_IMAGE_VERSION_MAJOR * 10000 + QUOR_ASCII_IMAGE_VERSION_MINOR * 100 + QUOR_ASCII_IMAGE_VERSION_PATCH)
 
-/* On Windows the function uses the C calling convention (__cdecl: the caller
- * removes the arguments), whatever the host compiler's default. */
+/* On Windows the function uses the C calling convention, __cdecl, whatever
+ * the host compiler's default: on 32-bit x86 the caller pushes the seven
+ * arguments from the last to the first and removes them after the call. The
+ * declaration below names the convention, so a host compiled with another
+ * default (MSVC /Gz, /Gr or /Gv, GCC -mrtd) still calls the function right;
+ * a host that declares its own pointer type for GetProcAddress must put
+ * __cdecl (or QUOR_ASCII_IMAGE_CALL) in that type too. On x86-64 Windows has
+ * one calling convention and __cdecl changes nothing. */
 #if defined(_WIN32)
 #define QUOR_ASCII_IMAGE_CALL __cdecl
 #else

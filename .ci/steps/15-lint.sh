@@ -5,7 +5,7 @@ ci_install clang-format clang-tidy
 git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 cmake --preset ci >/dev/null
 log=$(mktemp)
-if ! git ls-files -z 'src/*.cpp' ':!:*win32*' | xargs -0 clang-tidy --quiet -p build/ci --warnings-as-errors='*' >"$log" 2>&1; then
+if ! git ls-files -z 'src/*.cpp' ':!:*_win32.cpp' | xargs -0 clang-tidy --quiet -p build/ci --warnings-as-errors='*' >"$log" 2>&1; then
   grep -v 'warnings generated' "$log"
   exit 1
 fi

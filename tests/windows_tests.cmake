@@ -1,0 +1,45 @@
+# Tests of the Windows build, run under Wine when cross-compiled. Included
+# from tests/CMakeLists.txt on WIN32.
+set(QUOR_SAMPLE ${PROJECT_SOURCE_DIR}/examples/sample.txt)
+
+# The Win32 file layer, and the DLL as a host loads it.
+add_executable(quor_windows_tests windows_file_source_test.cpp windows_dll_test.cpp)
+target_link_libraries(quor_windows_tests PRIVATE quor_ascii_image_core quor_warnings GTest::gtest_main version)
+target_compile_definitions(quor_windows_tests PRIVATE
+  SAMPLE="${QUOR_SAMPLE}"
+  QUOR_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  QUOR_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  QUOR_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+add_dependencies(quor_windows_tests quor_ascii_image)
+gtest_discover_tests(quor_windows_tests DISCOVERY_TIMEOUT 60)
+
+# A host whose compiler defaults to stdcall calls through the header and the
+# import library; on x86 it also checks that the caller removes the arguments.
+add_executable(windows_cdecl_test windows_cdecl_test.c)
+target_link_libraries(windows_cdecl_test PRIVATE quor_ascii_image quor_warnings)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND NOT MSVC)
+  target_compile_options(windows_cdecl_test PRIVATE -mrtd)
+endif()
+add_test(NAME windows_cdecl_call COMMAND windows_cdecl_test ${QUOR_SAMPLE})
+
+# The DLL's export and import tables, and on x86 the returns of the function.
+if(CMAKE_OBJDUMP)
+  add_test(NAME windows_dll_tables
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:quor_ascii_image>
+            -DCHECK_RETURNS=$<EQUAL:${CMAKE_SIZEOF_VOID_P},4> -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
+endif()
+
+# The host tool on the sample file, as in the README.
+if(TARGET ascii_image_dump)
+  add_test(NAME windows_ascii_image_dump_sample COMMAND ascii_image_dump ${QUOR_SAMPLE} 1 1 1 2 2)
+  set_tests_properties(windows_ascii_image_dump_sample PROPERTIES PASS_REGULAR_EXPRESSION
+    "^ASCII_IMAGE_OK\r?\n1 10 100\r?\n2 20 200\r?\n3 30 300\r?\n4 40 nan\r?\n$")
+endif()
+
+# The README's example of a Windows host.
+add_executable(windows_load_by_name windows_load_by_name.c)
+target_include_directories(windows_load_by_name PRIVATE ${PROJECT_SOURCE_DIR}/include)
+target_link_libraries(windows_load_by_name PRIVATE quor_warnings)
+add_dependencies(windows_load_by_name quor_ascii_image)
+add_test(NAME windows_load_by_name COMMAND windows_load_by_name ${QUOR_SAMPLE})
+set_tests_properties(windows_load_by_name PROPERTIES PASS_REGULAR_EXPRESSION "status 0, plane 1: 10 20 30 40")
