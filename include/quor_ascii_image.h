@@ -55,6 +55,9 @@
  *   Contract breaches, handled without undefined behaviour:
  *   - values == NULL while numbers are to be stored: the file is read and
  *     checked as usual and the same status returned, but nothing is stored.
+ *   - fields_per_line or data_line_count beyond INT32_MAX (a caller counting
+ *     in 32 bits would hold a wrapped value and a smaller array): treated like
+ *     values == NULL, with the exact counts.
  *   - fields_per_line * data_line_count doubles would not fit in the address
  *     space: treated like values == NULL (no array can be that large).
  *

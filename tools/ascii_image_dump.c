@@ -29,6 +29,7 @@ static void *find_symbol(library_handle library, const char *name) {
     return (void *)(uintptr_t)GetProcAddress(library, name);
 }
 static const char *load_error(void) { return "the library or its function could not be loaded"; }
+static void unload_library(library_handle library) { FreeLibrary(library); }
 #else
 #include <dlfcn.h>
 #define LIBRARY_FILE_NAME "libquor_ascii_image.so.1"
@@ -36,6 +37,7 @@ typedef void *library_handle;
 static library_handle load_library(const char *name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); }
 static void *find_symbol(library_handle library, const char *name) { return dlsym(library, name); }
 static const char *load_error(void) { return dlerror(); }
+static void unload_library(library_handle library) { dlclose(library); }
 #endif
 
 typedef int32_t(QUOR_ASCII_IMAGE_CALL *read_ascii_image_fn)(const char *, int32_t, int32_t, int32_t, int32_t, int32_t,
@@ -128,12 +130,16 @@ int main(int argc, char **argv) {
     memcpy(&read_image, &symbol, sizeof read_image); /* object to function pointer, as dlsym needs */
     if (read_image == NULL) {
         fprintf(stderr, "%s: %s\n", argv[0], load_error());
+        if (library) {
+            unload_library(library);
+        }
         return 2;
     }
 
     double *values = malloc(slots > 0 ? (size_t)slots * sizeof(double) : 1);
     if (values == NULL) {
         fprintf(stderr, "%s: out of memory for %lld values\n", argv[0], slots);
+        unload_library(library);
         return 2;
     }
     for (long long k = 0; k < slots; ++k) {
@@ -153,5 +159,7 @@ int main(int argc, char **argv) {
         }
     }
     free(values);
+    /* Unloaded as a host would, so that a leak checker sees nothing left. */
+    unload_library(library);
     return status == ASCII_IMAGE_OK ? 0 : 1;
 }

@@ -27,11 +27,14 @@ struct slot_layout {
 
 slot_layout make_slot_layout(double *values, std::int64_t fields_per_line, std::int64_t data_line_count,
                              double *scratch) {
-    // The caller's array holds fields_per_line * data_line_count doubles; a
-    // count whose byte size cannot be addressed cannot describe a real array.
+    // The caller's array holds fields_per_line * data_line_count doubles, both
+    // within 32 bits. Beyond them the caller has miscounted (in 32 bits it
+    // would have a wrapped, smaller count), and a count whose byte size cannot
+    // be addressed cannot describe a real array: then nothing is stored.
     const std::int64_t max_slots = PTRDIFF_MAX / static_cast<std::int64_t>(sizeof(double));
+    const bool in_range = fields_per_line <= INT32_MAX && data_line_count <= INT32_MAX;
     const bool addressable = data_line_count <= max_slots / fields_per_line;
-    if (values == nullptr || !addressable) {
+    if (values == nullptr || !in_range || !addressable) {
         return slot_layout{scratch, 0, 0};
     }
     return slot_layout{values, 1, static_cast<std::ptrdiff_t>(data_line_count)};
@@ -47,9 +50,10 @@ bool convert_data_line(field_splitter *splitter, std::int64_t fields_per_line, d
         if (field == nullptr) {
             return j == fields_per_line - 1;
         }
-        const field_conversion result = convert_field(field, line_slot);
+        // Indexed rather than stepped: a pointer stepped past the last field
+        // of a line other than the first would point beyond the array.
+        const field_conversion result = convert_field(field, line_slot + j * field_stride);
         finish_field(splitter, result.number_end);
-        line_slot += field_stride;
     }
     return true;
 }
