@@ -1,8 +1,10 @@
 // The number grammar, rounding, range and floating-point environment of the
 // field conversion.
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -280,6 +282,54 @@ TEST(ConvertField, FloatingPointEnvironment) {
         }
     }
     std::fesetround(previous_mode);
+}
+
+} // namespace
+
+namespace {
+
+// Told it may read on, the conversion still ends the number at the field's
+// end, wherever that falls within the eight bytes it loads at once.
+TEST(ConvertField, BoundedStopsAtTheFieldEnd) {
+    const std::string digits = "12345678901234567890123";
+    for (std::size_t cut = 1; cut < digits.size(); ++cut) {
+        for (const char terminator : {' ', ',', ';', ':', '\0', '\n'}) {
+            std::string line = "0." + digits.substr(0, cut) + terminator + "999999999999999999";
+            const auto *begin = reinterpret_cast<const unsigned char *>(line.data());
+            double slot = 0;
+            const quor::field_conversion result = quor::convert_field(begin, begin + line.size(), &slot);
+            const quor_test::converted alone = convert_text("0." + digits.substr(0, cut));
+            EXPECT_TRUE(result.stored);
+            EXPECT_EQ(quor_test::bits_of(slot), alone.bits) << cut;
+            EXPECT_EQ(static_cast<std::size_t>(result.number_end - begin), cut + 2) << cut;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The limit cuts the number text wherever it falls: in the integer digits,
+// at the decimal point, in the fraction, or in the exponent. What is left
+// must read as strtod reads the first 349 characters, a bare exponent
+// marker (and sign) dropped.
+TEST(ConvertField, NumberTextLimitAtEveryPosition) {
+    const std::string tail = "1234567890123456789e-12";
+    for (std::size_t zeros = 300; zeros <= 350; ++zeros) {
+        for (const bool point : {false, true}) {
+            const std::string text = repeat('0', zeros) + (point ? "." : "") + tail;
+            std::string taken = text.substr(0, 349);
+            while (taken.back() == 'e' || taken.back() == '-') {
+                taken.pop_back();
+            }
+            const double expected = std::strtod(taken.c_str(), nullptr);
+            const converted result = convert_text("-" + text);
+            EXPECT_TRUE(result.stored) << text;
+            EXPECT_EQ(result.bits, bits_of(-expected)) << text;
+            EXPECT_EQ(result.consumed, 1 + std::min<std::size_t>(text.size(), 349)) << text;
+        }
+    }
 }
 
 } // namespace

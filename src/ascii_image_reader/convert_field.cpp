@@ -9,6 +9,7 @@
 // (exact_rounding.h) with all its digits.
 #include "convert_field.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,18 @@
 #include "byte_class.h"
 #include "eisel_lemire.h"
 #include "exact_rounding.h"
+
+// The digit loops and the fast path belong inside the one conversion
+// function: called, they cost a frame and spill the run to memory.
+// The exact comparison, rare, stays out of line: its big integers would
+// otherwise give every conversion a large stack frame.
+#if defined(__GNUC__) || defined(__clang__)
+#define QUOR_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define QUOR_NEVER_INLINE [[gnu::noinline]]
+#else
+#define QUOR_ALWAYS_INLINE inline
+#define QUOR_NEVER_INLINE
+#endif
 
 namespace quor {
 namespace {
@@ -42,6 +55,147 @@ constexpr std::uint64_t power_of_ten(int exponent) {
         power *= 10;
     }
     return power;
+}
+
+constexpr std::uint64_t k_powers_of_ten[] = {1U, 10U, 100U, 1000U, 10000U, 100000U, 1000000U, 10000000U, 100000000U};
+
+// The value of eight decimal digits, one per byte, the first in the lowest
+// byte: pairs, then quadruples, then the whole, each step one multiply for
+// all lanes at once. No lane overflows: 99 < 2^8, 9999 < 2^16.
+constexpr std::uint64_t eight_digit_value(std::uint64_t lanes) {
+    lanes = (lanes * 10 + (lanes >> 8)) & 0x00FF00FF00FF00FFU;
+    lanes = (lanes * 100 + (lanes >> 16)) & 0x0000FFFF0000FFFFU;
+    return (lanes & 0xFFFFU) * 10000 + (lanes >> 32);
+}
+
+// A run of digits being read: the number text's length so far and the
+// digits' value (wrapping beyond 19 digits).
+struct digit_run {
+    std::size_t length;
+    std::uint64_t value;
+};
+
+// Eight bytes as one word, the first byte in the lowest lane.
+inline std::uint64_t load_eight_bytes(const unsigned char *p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i) {
+            swapped = (swapped << 8) | ((word >> (8 * i)) & 0xFFU);
+        }
+        word = swapped;
+    }
+    return word;
+}
+
+// Adds `count` (0 to 8) digit lanes, the first in the lowest byte, to the run.
+inline digit_run add_lanes(digit_run run, std::uint64_t lanes, int count) {
+    // Shifted up, the missing digits read as leading zeros.
+    const std::uint64_t value = count == 0 ? 0 : eight_digit_value(lanes << (8 * (8 - count)));
+    return digit_run{run.length + static_cast<std::size_t>(count), run.value * k_powers_of_ten[count] + value};
+}
+
+// Once a run holds more than 19 digits (a length of 21 leaves room for the
+// decimal point), its value no longer matters: a number of more than 19
+// digits is read again from its text. Only the run's end is wanted then.
+constexpr std::size_t k_value_needed_below = 21;
+
+// Advances a run of digits too long to need its value to its end (the
+// first non-digit or the number text limit).
+template <bool bounded>
+QUOR_ALWAYS_INLINE digit_run skip_digits(const unsigned char *text, const unsigned char *limit, digit_run run) {
+    if constexpr (bounded) {
+        const auto readable = static_cast<std::size_t>(limit - text);
+        const std::size_t stop = readable < k_number_text_limit ? readable : k_number_text_limit;
+        while (run.length + 8 <= stop) {
+            const std::uint64_t lanes = load_eight_bytes(text + run.length) ^ 0x3030303030303030U;
+            const std::uint64_t non_digits = ((lanes + 0x0606060606060606U) | lanes) & 0xF0F0F0F0F0F0F0F0U;
+            if (non_digits != 0) {
+                run.length += static_cast<std::size_t>(std::countr_zero(non_digits) / 8);
+                return run;
+            }
+            run.length += 8;
+        }
+    }
+    while (!bounded && run.length + 8 <= k_number_text_limit) {
+        const unsigned char *chunk = text + run.length;
+        for (int count = 0; count < 8; ++count) {
+            if (!is_digit(chunk[count])) {
+                run.length += static_cast<std::size_t>(count);
+                return run;
+            }
+        }
+        run.length += 8;
+    }
+    while (run.length < k_number_text_limit && is_digit(text[run.length])) {
+        ++run.length;
+    }
+    return run;
+}
+
+// Folds the digits from text[run.length] on into run.value, stopping at the
+// first non-digit or at the number text limit.
+//
+// With a `limit` (bytes up to it may be read), eight bytes at a time are
+// loaded and tested at once: ASCII digits become 0-9 under the xor with
+// '0', and adding 6 carries a lane into its high nibble only from 10 up.
+// A lane's carry can only spoil the lanes above it, so the lowest flagged
+// lane is exactly the first non-digit.
+//
+// Without one, a field can end anywhere: each byte is read only once the one
+// before it is known to be a digit.
+template <bool bounded>
+QUOR_ALWAYS_INLINE digit_run take_digits(const unsigned char *text, const unsigned char *limit, digit_run run) {
+    if constexpr (bounded) {
+        // Short runs are read faster one byte at a time, with the length
+        // learnt by the branch predictor, than through the sum of eight
+        // lanes: only after four digits does the run switch to words.
+        for (int count = 0; count < 4 && run.length < k_number_text_limit; ++count) {
+            const unsigned digit = static_cast<unsigned>(text[run.length]) - '0';
+            if (digit > 9) {
+                return run;
+            }
+            run = digit_run{run.length + 1, run.value * 10 + digit};
+        }
+        // The field's end lies before limit, so limit > text.
+        const auto readable = static_cast<std::size_t>(limit - text);
+        const std::size_t stop = readable < k_number_text_limit ? readable : k_number_text_limit;
+        while (run.length + 8 <= stop) {
+            if (run.length >= k_value_needed_below) {
+                return skip_digits<bounded>(text, limit, run);
+            }
+            const std::uint64_t lanes = load_eight_bytes(text + run.length) ^ 0x3030303030303030U;
+            const std::uint64_t non_digits = ((lanes + 0x0606060606060606U) | lanes) & 0xF0F0F0F0F0F0F0F0U;
+            if (non_digits != 0) {
+                return add_lanes(run, lanes, std::countr_zero(non_digits) / 8);
+            }
+            run = add_lanes(run, lanes, 8);
+        }
+    }
+    // Eight digits to a chunk, each chunk's value a chain of its own, so
+    // that the chains of successive chunks overlap.
+    while (!bounded && run.length + 8 <= k_number_text_limit) {
+        if (run.length >= k_value_needed_below) {
+            return skip_digits<bounded>(text, limit, run);
+        }
+        const unsigned char *chunk = text + run.length;
+        std::uint64_t chunk_value = 0;
+        for (int count = 0; count < 8; ++count) {
+            const unsigned digit = static_cast<unsigned>(chunk[count]) - '0';
+            if (digit > 9) {
+                return digit_run{run.length + static_cast<std::size_t>(count),
+                                 run.value * k_powers_of_ten[count] + chunk_value};
+            }
+            chunk_value = chunk_value * 10 + digit;
+        }
+        run = digit_run{run.length + 8, run.value * k_powers_of_ten[8] + chunk_value};
+    }
+    // The last digits before the number text limit, or before `limit`.
+    for (; run.length < k_number_text_limit && is_digit(text[run.length]); ++run.length) {
+        run.value = run.value * 10 + static_cast<unsigned>(text[run.length] - '0');
+    }
+    return run;
 }
 
 // Reads `count` digits from *p on, stepping over a decimal point, and moves
@@ -78,17 +232,31 @@ struct significant_digits {
     int exponent;
 };
 
+// The bits of an integer below 2^53, which a double holds exactly.
+constexpr std::uint64_t exact_integer_bits(std::uint64_t n) {
+    const int shift = std::countl_zero(n) - (64 - k_mantissa_bits);
+    return binary64_bits(n << shift, -shift);
+}
+
+QUOR_NEVER_INLINE std::uint64_t round_word_exactly(std::uint64_t w, int q, const binary_guess &guess) {
+    const std::uint64_t mantissa = round_exactly(make_big_integer(w), q, guess.floor_mantissa, guess.unit_exponent);
+    return binary64_bits(mantissa, guess.unit_exponent);
+}
+
 // The magnitude's bits for the digits w (w != 0) times 10^q.
-std::uint64_t word_to_binary(std::uint64_t w, int q) {
+QUOR_ALWAYS_INLINE std::uint64_t word_to_binary(std::uint64_t w, int q) {
+    if (q == 0 && w < k_hidden_bit << 1) {
+        return exact_integer_bits(w);
+    }
     if (q > k_max_power_of_five) {
         return k_infinity_bits; // at least 10^309
     }
     if (q < k_min_power_of_five) {
         return 0; // below 10^19 * 10^-343, under half the smallest subnormal
     }
-    binary_guess guess = eisel_lemire(w, q);
+    const binary_guess guess = eisel_lemire(w, q);
     if (!guess.decided) {
-        guess.mantissa = round_exactly(make_big_integer(w), q, guess.floor_mantissa, guess.unit_exponent);
+        return round_word_exactly(w, q, guess);
     }
     return binary64_bits(guess.mantissa, guess.unit_exponent);
 }
@@ -122,8 +290,8 @@ std::uint64_t long_decimal_to_binary(const significant_digits &digits) {
 // The magnitude's bits for number text whose digits and decimal point fill
 // text[0, digits_end), with the point at integer_digits when it has one, and
 // more than 19 digits: they may hold leading zeros.
-std::uint64_t many_digits_to_binary(const unsigned char *text, std::size_t digits_end, std::size_t integer_digits,
-                                    int exponent) {
+QUOR_NEVER_INLINE std::uint64_t many_digits_to_binary(const unsigned char *text, std::size_t digits_end,
+                                                      std::size_t integer_digits, int exponent) {
     std::size_t first = 0;
     while (first < digits_end && (text[first] == '0' || text[first] == '.')) {
         ++first;
@@ -131,7 +299,7 @@ std::uint64_t many_digits_to_binary(const unsigned char *text, std::size_t digit
     if (first == digits_end) {
         return 0;
     }
-    const bool point_follows = first < digits_end && integer_digits < digits_end && first <= integer_digits;
+    const bool point_follows = integer_digits < digits_end && first < integer_digits;
     const int count = static_cast<int>(digits_end - first) - (point_follows ? 1 : 0);
     const significant_digits digits{text + first, count, exponent};
     if (count > k_word_digits) {
@@ -141,9 +309,8 @@ std::uint64_t many_digits_to_binary(const unsigned char *text, std::size_t digit
     return word_to_binary(read_digits(&p, count), exponent);
 }
 
-} // namespace
-
-field_conversion convert_field(const unsigned char *field, double *slot) {
+template <bool bounded>
+field_conversion convert_number(const unsigned char *field, const unsigned char *limit, double *slot) {
     const unsigned char *p = field;
     while (has_class(*p, k_space_in_field)) {
         ++p;
@@ -157,30 +324,24 @@ field_conversion convert_field(const unsigned char *field, double *slot) {
     // end (delimiter, zero byte or line feed) is such a byte: no read goes
     // beyond it.
     const unsigned char *const text = p;
-    std::size_t length = 0;
-    std::uint64_t mantissa = 0; // wraps beyond 19 digits, then read again
-    while (length < k_number_text_limit && is_digit(text[length])) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(text[length] - '0');
-        ++length;
-    }
-    const std::size_t integer_digits = length;
+    digit_run run = take_digits<bounded>(text, limit, digit_run{0, 0});
+    const std::size_t integer_digits = run.length;
     std::size_t fraction_digits = 0;
-    if (length < k_number_text_limit && text[length] == '.') {
-        ++length;
-        const std::size_t fraction_begin = length;
-        while (length < k_number_text_limit && is_digit(text[length])) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(text[length] - '0');
-            ++length;
-        }
-        fraction_digits = length - fraction_begin;
+    if (run.length < k_number_text_limit && text[run.length] == '.') {
+        ++run.length;
+        const std::size_t fraction_begin = run.length;
+        run = take_digits<bounded>(text, limit, run);
+        fraction_digits = run.length - fraction_begin;
     }
+    std::size_t length = run.length;
+    const std::uint64_t mantissa = run.value; // meaningless beyond 19 digits: read again then
     if (integer_digits + fraction_digits == 0) {
         return field_conversion{text + length, false};
     }
     const std::size_t digits_end = length;
 
     int exponent = 0;
-    if (length < k_number_text_limit && (text[length] == 'e' || text[length] == 'E')) {
+    if (length < k_number_text_limit && (text[length] | 0x20U) == 'e') {
         ++length;
         const bool exponent_negative = length < k_number_text_limit && text[length] == '-';
         if (length < k_number_text_limit && (text[length] == '-' || text[length] == '+')) {
@@ -207,6 +368,16 @@ field_conversion convert_field(const unsigned char *field, double *slot) {
     }
     std::memcpy(slot, &bits, sizeof bits);
     return field_conversion{text + length, true};
+}
+
+} // namespace
+
+field_conversion convert_field(const unsigned char *field, double *slot) {
+    return convert_number<false>(field, nullptr, slot);
+}
+
+field_conversion convert_field(const unsigned char *field, const unsigned char *limit, double *slot) {
+    return convert_number<true>(field, limit, slot);
 }
 
 } // namespace quor

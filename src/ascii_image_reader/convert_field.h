@@ -21,6 +21,11 @@ struct field_conversion {
 // before the field's end (at its line feed when the scan reached it).
 field_conversion convert_field(const unsigned char *field, double *slot);
 
+// The same, where every byte from `field` up to `limit` may be read (the
+// field's end lies before `limit`): the digits are then read eight at a time
+// wherever eight bytes remain before `limit`.
+field_conversion convert_field(const unsigned char *field, const unsigned char *limit, double *slot);
+
 } // namespace quor
 
 #endif

@@ -1,0 +1,223 @@
+// The number conversion against fast_float, the C library's strtod (C
+// locale) and std::from_chars, on the same strings in the same run. Each
+// string sits in one buffer as the reader's fields do, followed by a
+// delimiter, eight to a line; every parser gets the string's start, and
+// fast_float and from_chars its end, the bounded conversion its line's end.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fast_float/fast_float.h>
+
+#include "convert_field.h"
+
+namespace {
+
+using generator = std::mt19937_64;
+
+struct data_set {
+    std::string name;
+    std::vector<unsigned char> buffer; // the strings, each followed by ' ' or '\n'
+    std::vector<std::size_t> begin;
+    std::vector<std::size_t> end;
+    std::vector<std::size_t> line_end; // just after the string's line feed
+    std::size_t text_bytes = 0;
+};
+
+double double_from_bits(std::uint64_t bits) {
+    double d = 0;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+std::string shortest(double d) {
+    char buffer[64];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, d);
+    return std::string(buffer, result.ptr);
+}
+
+std::string with_point(const std::string &digits, std::size_t position) {
+    return digits.substr(0, position) + "." + digits.substr(position);
+}
+
+std::string random_digits(generator &rng, std::size_t count) {
+    std::string digits;
+    for (std::size_t i = 0; i < count; ++i) {
+        digits.push_back(static_cast<char>('0' + rng() % 10));
+    }
+    if (digits[0] == '0') {
+        digits[0] = '1';
+    }
+    return digits;
+}
+
+double random_finite(generator &rng) {
+    for (;;) {
+        const double d = double_from_bits(rng() & 0x7FFFFFFFFFFFFFFFU);
+        if (std::isfinite(d)) {
+            return d;
+        }
+    }
+}
+
+std::string midpoint_text(generator &rng, int digits) {
+    for (;;) {
+        const double d = random_finite(rng);
+        const double next = std::nextafter(d, HUGE_VAL);
+        if (std::isfinite(next)) {
+            const long double midpoint = (static_cast<long double>(d) + static_cast<long double>(next)) / 2;
+            char buffer[512];
+            std::snprintf(buffer, sizeof buffer, "%.*Le", digits - 1, midpoint);
+            return buffer;
+        }
+    }
+}
+
+constexpr int k_strings_per_set = 10000;
+constexpr int k_strings_per_line = 8;
+
+data_set make_set(const std::string &name, const std::function<std::string(generator &)> &make) {
+    generator rng(12345);
+    data_set set;
+    set.name = name;
+    for (int i = 0; i < k_strings_per_set; ++i) {
+        const std::string text = make(rng);
+        set.begin.push_back(set.buffer.size());
+        set.buffer.insert(set.buffer.end(), text.begin(), text.end());
+        set.end.push_back(set.buffer.size());
+        set.buffer.push_back(i % k_strings_per_line == k_strings_per_line - 1 ? '\n' : ' ');
+        set.text_bytes += text.size();
+    }
+    // Each line's end, as the reader knows it.
+    std::size_t line_end = set.buffer.size();
+    for (std::size_t i = set.end.size(); i-- > 0;) {
+        if (set.buffer[set.end[i]] == '\n') {
+            line_end = set.end[i] + 1;
+        }
+        set.line_end.push_back(line_end);
+    }
+    std::reverse(set.line_end.begin(), set.line_end.end());
+    set.buffer.push_back(0);
+    return set;
+}
+
+std::vector<data_set> make_sets() {
+    std::vector<data_set> sets;
+    sets.push_back(make_set("shortest", [](generator &rng) { return shortest(random_finite(rng)); }));
+    sets.push_back(
+        make_set("unit_interval", [](generator &rng) { return shortest(static_cast<double>(rng() >> 11) * 0x1p-53); }));
+    sets.push_back(make_set("short_decimal", [](generator &rng) {
+        return std::to_string(rng() % 1000) + "." + std::to_string(100 + rng() % 900);
+    }));
+    sets.push_back(make_set("integer", [](generator &rng) { return std::to_string(rng() >> (rng() % 64)); }));
+    sets.push_back(make_set("digits_20_40", [](generator &rng) {
+        const std::string digits = random_digits(rng, 20 + rng() % 21);
+        return with_point(digits, 1 + rng() % (digits.size() - 1));
+    }));
+    sets.push_back(make_set("midpoint_100", [](generator &rng) { return midpoint_text(rng, 100); }));
+    sets.push_back(make_set("digits_348", [](generator &rng) {
+        const std::string digits = random_digits(rng, 348);
+        return with_point(digits, 1 + rng() % 40);
+    }));
+    return sets;
+}
+
+template <typename parse_one> void run(benchmark::State &state, const data_set &set, parse_one parse) {
+    const unsigned char *base = set.buffer.data();
+    for (auto _ : state) {
+        std::uint64_t sum = 0;
+        for (std::size_t i = 0; i < set.begin.size(); ++i) {
+            const double value = parse(base + set.begin[i], base + set.end[i], base + set.line_end[i]);
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            sum += bits;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(set.begin.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(set.text_bytes));
+}
+
+// The reader's conversion as it stands: it knows nothing beyond the field.
+double parse_ours(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*line_end*/) {
+    double value = 0;
+    quor::convert_field(begin, &value);
+    return value;
+}
+
+// The conversion told where the line ends, as the reader could tell it.
+double parse_ours_bounded(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char *line_end) {
+    double value = 0;
+    quor::convert_field(begin, line_end, &value);
+    return value;
+}
+
+double parse_fast_float(const unsigned char *begin, const unsigned char *end, const unsigned char * /*line_end*/) {
+    double value = 0;
+    fast_float::from_chars(reinterpret_cast<const char *>(begin), reinterpret_cast<const char *>(end), value);
+    return value;
+}
+
+double parse_strtod(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*line_end*/) {
+    return std::strtod(reinterpret_cast<const char *>(begin), nullptr);
+}
+
+double parse_from_chars(const unsigned char *begin, const unsigned char *end, const unsigned char * /*line_end*/) {
+    double value = 0;
+    std::from_chars(reinterpret_cast<const char *>(begin), reinterpret_cast<const char *>(end), value);
+    return value;
+}
+
+// The same strings give the same bits in every parser, or the comparison
+// means nothing.
+bool parsers_agree(const data_set &set) {
+    const unsigned char *base = set.buffer.data();
+    for (std::size_t i = 0; i < set.begin.size(); ++i) {
+        const unsigned char *begin = base + set.begin[i];
+        const unsigned char *end = base + set.end[i];
+        const unsigned char *line_end = base + set.line_end[i];
+        const double ours = parse_ours(begin, end, line_end);
+        const double bounded = parse_ours_bounded(begin, end, line_end);
+        const double reference = parse_strtod(begin, end, line_end);
+        if (std::memcmp(&ours, &reference, sizeof ours) != 0 || std::memcmp(&bounded, &reference, sizeof ours) != 0) {
+            std::fprintf(stderr, "%s: string %zu differs from strtod\n", set.name.c_str(), i);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    static const std::vector<data_set> sets = make_sets();
+    for (const data_set &set : sets) {
+        if (!parsers_agree(set)) {
+            return 1;
+        }
+        benchmark::RegisterBenchmark((set.name + "/ours").c_str(),
+                                     [&set](benchmark::State &state) { run(state, set, parse_ours); });
+        benchmark::RegisterBenchmark((set.name + "/ours_bounded").c_str(),
+                                     [&set](benchmark::State &state) { run(state, set, parse_ours_bounded); });
+        benchmark::RegisterBenchmark((set.name + "/fast_float").c_str(),
+                                     [&set](benchmark::State &state) { run(state, set, parse_fast_float); });
+        benchmark::RegisterBenchmark((set.name + "/strtod").c_str(),
+                                     [&set](benchmark::State &state) { run(state, set, parse_strtod); });
+        benchmark::RegisterBenchmark((set.name + "/from_chars").c_str(),
+                                     [&set](benchmark::State &state) { run(state, set, parse_from_chars); });
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
