@@ -58,6 +58,13 @@ struct line_reader {
 
 void start_line_reader(line_reader *reader, file_source *source);
 
+// The end of the bytes that may be read while the fields of `line` are
+// scanned: the zero bytes after the block's translated bytes, or after the
+// line in the line buffer, are readable up to here.
+inline const unsigned char *readable_end(const line_reader *reader, const line_view &line) {
+    return line.begin == reader->line_buffer ? line.end + 1 + k_read_slack : reader->limit + k_read_slack;
+}
+
 // Yields the next line, or false at the end of input.
 bool read_line(line_reader *reader, line_view *line);
 

@@ -42,9 +42,10 @@ slot_layout make_slot_layout(double *values, std::int64_t fields_per_line, std::
 
 // Converts fields 0 .. fields_per_line - 1 of the line the splitter was
 // started on. Returns false when a field before the last is missing. The
-// splitter is left where the scan stopped.
-bool convert_data_line(field_splitter *splitter, std::int64_t fields_per_line, double *line_slot,
-                       std::ptrdiff_t field_stride) {
+// splitter is left where the scan stopped. The conversion may read ahead up
+// to `readable`, beyond the fields' ends.
+bool convert_data_line(field_splitter *splitter, const unsigned char *readable, std::int64_t fields_per_line,
+                       double *line_slot, std::ptrdiff_t field_stride) {
     for (std::int64_t j = 0; j < fields_per_line; ++j) {
         const unsigned char *field = next_field(splitter);
         if (field == nullptr) {
@@ -52,7 +53,7 @@ bool convert_data_line(field_splitter *splitter, std::int64_t fields_per_line, d
         }
         // Indexed rather than stepped: a pointer stepped past the last field
         // of a line other than the first would point beyond the array.
-        const field_conversion result = convert_field(field, line_slot + j * field_stride);
+        const field_conversion result = convert_field(field, readable, line_slot + j * field_stride);
         finish_field(splitter, result.number_end);
     }
     return true;
@@ -78,10 +79,11 @@ std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, s
                              std::int64_t data_line_count, const slot_layout &slots) {
     double *line_slot = slots.first_slot;
     const unsigned char *line_begin = first_line.begin;
+    const unsigned char *readable = readable_end(reader, first_line);
     const unsigned char *whole_lines = nullptr; // non-null while the line sits in place in the block
     for (std::int64_t i = 0;;) {
         field_splitter splitter = start_field_splitter(line_begin);
-        if (!convert_data_line(&splitter, fields_per_line, line_slot, slots.field_stride)) {
+        if (!convert_data_line(&splitter, readable, fields_per_line, line_slot, slots.field_stride)) {
             return ASCII_IMAGE_MISSING_FIELD;
         }
         if (whole_lines != nullptr) {
@@ -94,6 +96,7 @@ std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, s
         whole_lines = whole_lines_end(reader);
         if (reader->next < whole_lines) {
             line_begin = reader->next;
+            readable = reader->limit + k_read_slack;
             continue;
         }
         whole_lines = nullptr;
@@ -102,6 +105,7 @@ std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, s
             return ASCII_IMAGE_SHORT_FILE;
         }
         line_begin = line.begin;
+        readable = readable_end(reader, line);
     }
 }
 
