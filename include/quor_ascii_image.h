@@ -5,6 +5,10 @@
  * calls, starts no threads, allocates nothing on the heap, writes nothing but
  * the caller's array and is safe to call from any number of threads at once.
  *
+ * Memory: a call takes less than 40 KiB of the calling thread's stack (a
+ * 32 KiB read block and a 4 KiB line buffer) and nothing else, whatever the
+ * size of the file, so it runs on threads with small stacks too.
+ *
  * THE FILE FORMAT
  *   Bytes, not characters. Lines end with a line feed; a carriage return right
  *   before a line feed is dropped, any other carriage return is an ordinary

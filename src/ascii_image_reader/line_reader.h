@@ -1,10 +1,15 @@
 // Lines of an ASCII image file, read through the text-mode translation.
 //
-// The file is read in blocks. A line that lies wholly inside a block is handed
-// out in place, without a copy: it ends with its line feed, which bounds every
+// The file is read in blocks. A line that lies wholly inside a block is used
+// in place, without a copy: it ends with its line feed, which bounds every
 // scan of its fields. Only a line that crosses a block's end, is cut at the
 // line limit, or ends at the end of input is copied, with the translation, into
 // the line buffer, where a zero byte follows it.
+//
+// Data lines take the in-place road without looking for their line feed
+// first: the reader finds, once for a run of lines, how far whole lines of at
+// most k_line_limit bytes reach (whole_lines_end), and the field scan itself
+// then finds each line's end.
 #ifndef QUOR_ASCII_IMAGE_LINE_READER_H
 #define QUOR_ASCII_IMAGE_LINE_READER_H
 
@@ -26,6 +31,12 @@ inline constexpr std::size_t k_device_read_size = 4096;
 // Each read of a disk file or pipe asks for this many bytes.
 inline constexpr std::size_t k_block_size = std::size_t{32} * 1024;
 
+// Zero bytes that follow the translated bytes of the block and the zero byte
+// after a copied line: a scan of a field may load a few bytes past the
+// field's end (for a wide compare) and still stays within the reader's
+// memory, and finds zero bytes there.
+inline constexpr std::size_t k_read_slack = 32;
+
 // One line, as the bytes [begin, end). The byte at `end` is a zero byte when
 // the line sits in the line buffer, and the next line's first byte when it
 // sits in the block; a line that does not end in a line feed always sits in
@@ -37,17 +48,36 @@ struct line_view {
 
 struct line_reader {
     file_source *source;
-    const unsigned char *next;  // first unread byte of the block
-    const unsigned char *limit; // end of the block's translated bytes
-    bool input_ended;           // the end of input is final: read no more
-    unsigned char block[k_block_size];
-    unsigned char line_buffer[k_line_buffer_size];
+    const unsigned char *next;        // first unread byte of the block
+    const unsigned char *limit;       // end of the block's translated bytes
+    const unsigned char *whole_lines; // [next, whole_lines): whole lines of at most k_line_limit bytes
+    bool input_ended;                 // the end of input is final: read no more
+    unsigned char block[k_block_size + k_read_slack];
+    unsigned char line_buffer[k_line_buffer_size + k_read_slack];
 };
 
 void start_line_reader(line_reader *reader, file_source *source);
 
+// The end of the bytes that may be read while the fields of `line` are
+// scanned: the zero bytes after the block's translated bytes, or after the
+// line in the line buffer, are readable up to here.
+inline const unsigned char *readable_end(const line_reader *reader, const line_view &line) {
+    return line.begin == reader->line_buffer ? line.end + 1 + k_read_slack : reader->limit + k_read_slack;
+}
+
 // Yields the next line, or false at the end of input.
 bool read_line(line_reader *reader, line_view *line);
+
+// Finds how far the run of whole lines that starts at reader->next reaches:
+// returns a pointer just past a line feed, with every line in between no
+// longer than k_line_limit bytes, or reader->next itself when the next line
+// must go through read_line (it crosses the block's end, is too long, or is
+// the last line of the input).
+const unsigned char *find_whole_lines(line_reader *reader);
+
+inline const unsigned char *whole_lines_end(line_reader *reader) {
+    return reader->next < reader->whole_lines ? reader->whole_lines : find_whole_lines(reader);
+}
 
 } // namespace quor
 

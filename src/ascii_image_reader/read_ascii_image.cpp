@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "convert_field.h"
 #include "field_splitter.h"
@@ -39,22 +40,73 @@ slot_layout make_slot_layout(double *values, std::int64_t fields_per_line, std::
     return slot_layout{values, 1, static_cast<std::ptrdiff_t>(data_line_count)};
 }
 
-// Converts fields 0 .. fields_per_line - 1 of one data line. Returns false
-// when a field before the last is missing.
-bool convert_data_line(const line_view &line, std::int64_t fields_per_line, double *line_slot,
-                       std::ptrdiff_t field_stride) {
-    field_splitter splitter = start_field_splitter(line.begin);
+// Converts fields 0 .. fields_per_line - 1 of the line the splitter was
+// started on. Returns false when a field before the last is missing. The
+// splitter is left where the scan stopped. The conversion may read ahead up
+// to `readable`, beyond the fields' ends.
+bool convert_data_line(field_splitter *splitter, const unsigned char *readable, std::int64_t fields_per_line,
+                       double *line_slot, std::ptrdiff_t field_stride) {
     for (std::int64_t j = 0; j < fields_per_line; ++j) {
-        const unsigned char *field = next_field(&splitter);
+        const unsigned char *field = next_field(splitter);
         if (field == nullptr) {
             return j == fields_per_line - 1;
         }
         // Indexed rather than stepped: a pointer stepped past the last field
         // of a line other than the first would point beyond the array.
-        const field_conversion result = convert_field(field, line_slot + j * field_stride);
-        finish_field(&splitter, result.number_end);
+        const field_conversion result = convert_field(field, readable, line_slot + j * field_stride);
+        finish_field(splitter, result.number_end);
     }
     return true;
+}
+
+// Just past the line feed of a line in the block whose fields were taken.
+// The scan usually passed it already; it stopped short when the line holds
+// more fields than were taken, or a zero byte.
+const unsigned char *end_of_taken_line(const field_splitter &splitter, const unsigned char *whole_lines) {
+    if (splitter.line_end != nullptr) {
+        return splitter.line_end;
+    }
+    const void *line_feed =
+        std::memchr(splitter.position, '\n', static_cast<std::size_t>(whole_lines - splitter.position));
+    return static_cast<const unsigned char *>(line_feed) + 1;
+}
+
+// Reads the data lines and converts their fields; line 0 is `first_line`,
+// already read. A line wholly inside the block is split in place without a
+// search for its line feed first: the split finds it. The others come through
+// read_line.
+std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, std::int64_t fields_per_line,
+                             std::int64_t data_line_count, const slot_layout &slots) {
+    double *line_slot = slots.first_slot;
+    const unsigned char *line_begin = first_line.begin;
+    const unsigned char *readable = readable_end(reader, first_line);
+    const unsigned char *whole_lines = nullptr; // non-null while the line sits in place in the block
+    for (std::int64_t i = 0;;) {
+        field_splitter splitter = start_field_splitter(line_begin);
+        if (!convert_data_line(&splitter, readable, fields_per_line, line_slot, slots.field_stride)) {
+            return ASCII_IMAGE_MISSING_FIELD;
+        }
+        if (whole_lines != nullptr) {
+            reader->next = end_of_taken_line(splitter, whole_lines);
+        }
+        if (++i == data_line_count) {
+            return ASCII_IMAGE_OK;
+        }
+        line_slot += slots.line_stride;
+        whole_lines = whole_lines_end(reader);
+        if (reader->next < whole_lines) {
+            line_begin = reader->next;
+            readable = reader->limit + k_read_slack;
+            continue;
+        }
+        whole_lines = nullptr;
+        line_view line{};
+        if (!read_line(reader, &line)) {
+            return ASCII_IMAGE_SHORT_FILE;
+        }
+        line_begin = line.begin;
+        readable = readable_end(reader, line);
+    }
 }
 
 std::int32_t read_open_image(line_reader *reader, std::int64_t fields_per_line, std::int64_t data_line_count,
@@ -78,17 +130,7 @@ std::int32_t read_open_image(line_reader *reader, std::int64_t fields_per_line, 
     }
     double scratch = 0;
     const slot_layout slots = make_slot_layout(values, fields_per_line, data_line_count, &scratch);
-    double *line_slot = slots.first_slot;
-    for (std::int64_t i = 0; i < data_line_count; ++i) {
-        if (i > 0 && !read_line(reader, &line)) {
-            return ASCII_IMAGE_SHORT_FILE;
-        }
-        if (!convert_data_line(line, fields_per_line, line_slot, slots.field_stride)) {
-            return ASCII_IMAGE_MISSING_FIELD;
-        }
-        line_slot += slots.line_stride;
-    }
-    return ASCII_IMAGE_OK;
+    return read_data_lines(reader, line, fields_per_line, data_line_count, slots);
 }
 
 } // namespace

@@ -1,0 +1,16 @@
+# Sourced by the bench scripts: sets $harness to the shared benchmark
+# harness, ../shared/bench beside the main checkout (a worktree finds it
+# through the repository's common git directory), or $QUOR_BENCH_HARNESS.
+harness=${QUOR_BENCH_HARNESS:-}
+if [ -z "$harness" ]; then
+    for dir in ../shared/bench "$(git rev-parse --git-common-dir 2>/dev/null)/../../shared/bench"; do
+        if [ -f "$dir/run.py" ]; then
+            harness=$dir
+            break
+        fi
+    done
+fi
+if [ -z "$harness" ]; then
+    echo "$0: ../shared/bench/run.py not found; set QUOR_BENCH_HARNESS" >&2
+    exit 2
+fi

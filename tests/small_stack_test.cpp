@@ -1,0 +1,76 @@
+// The public header promises that a call takes less than 40 KiB of stack:
+// a call on a thread with a 64 KiB stack (room for the thread's own start-up
+// and the C library's read) must read the same as one on the main thread.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "quor_ascii_image.h"
+#include "support/image_files.h"
+
+namespace {
+
+constexpr std::size_t k_small_stack = std::size_t{64} * 1024;
+
+struct call {
+    const char *path;
+    std::int32_t lines;
+    std::vector<double> values;
+    std::int32_t status;
+};
+
+void *run_call(void *argument) {
+    auto *c = static_cast<call *>(argument);
+    c->status = read_ascii_image(c->path, 3, 0, 0, c->lines, 1, c->values.data());
+    return nullptr;
+}
+
+// Lines that cross blocks, lines cut at the limit, and numbers long enough
+// for the conversion's exact big-integer comparison.
+std::string demanding_file(std::int32_t *lines) {
+    std::string text = "# deep\n";
+    *lines = 0;
+    for (int k = 0; k < 3000; ++k, ++*lines) {
+        text += std::to_string(k) + " 0.1" + std::string(static_cast<std::size_t>(k % 300), '7') + "e-30 -2." +
+                std::to_string(k * 7) + "\r\n";
+        if (k % 500 == 0) {
+            for (int n = 0; n < 1000; ++n) {
+                text += "1234 "; // 5000 bytes: a line cut at the limit and its rest, two data lines
+            }
+            text += "\n";
+            *lines += 2;
+        }
+    }
+    return text;
+}
+
+TEST(SmallStack, ReadsAsOnTheMainThread) {
+    const quor_test::temp_folder folder;
+    std::int32_t lines = 0;
+    const std::string path = folder.write("deep.txt", demanding_file(&lines));
+    call on_main{path.c_str(), lines, std::vector<double>(static_cast<std::size_t>(3 * lines), -1.0), 0};
+    run_call(&on_main);
+    ASSERT_EQ(on_main.status, ASCII_IMAGE_OK);
+
+    call on_thread{path.c_str(), lines, std::vector<double>(static_cast<std::size_t>(3 * lines), -1.0), 0};
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    const auto minimum = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+    const std::size_t size = k_small_stack > minimum ? k_small_stack : minimum;
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, size), 0);
+    pthread_t thread{};
+    ASSERT_EQ(pthread_create(&thread, &attributes, run_call, &on_thread), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+
+    EXPECT_EQ(on_thread.status, ASCII_IMAGE_OK);
+    EXPECT_EQ(std::memcmp(on_thread.values.data(), on_main.values.data(), on_main.values.size() * sizeof(double)), 0);
+}
+
+} // namespace
