@@ -19,6 +19,7 @@
 #include "byte_class.h"
 #include "eisel_lemire.h"
 #include "exact_rounding.h"
+#include "short_number.h"
 #include "word_to_binary.h"
 
 // The digit loops and the fast path belong inside the one conversion
@@ -50,16 +51,6 @@ constexpr int k_exponent_saturation = 100000000;
 
 constexpr bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-constexpr std::uint64_t power_of_ten(int exponent) {
-    std::uint64_t power = 1;
-    for (; exponent > 0; --exponent) {
-        power *= 10;
-    }
-    return power;
-}
-
-constexpr std::uint64_t k_powers_of_ten[] = {1U, 10U, 100U, 1000U, 10000U, 100000U, 1000000U, 10000000U, 100000000U};
-
 // The value of eight decimal digits, one per byte, the first in the lowest
 // byte: pairs, then quadruples, then the whole, each step one multiply for
 // all lanes at once. No lane overflows: 99 < 2^8, 9999 < 2^16.
@@ -76,25 +67,11 @@ struct digit_run {
     std::uint64_t value;
 };
 
-// Eight bytes as one word, the first byte in the lowest lane.
-inline std::uint64_t load_eight_bytes(const unsigned char *p) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t swapped = 0;
-        for (int i = 0; i < 8; ++i) {
-            swapped = (swapped << 8) | ((word >> (8 * i)) & 0xFFU);
-        }
-        word = swapped;
-    }
-    return word;
-}
-
 // Adds `count` (0 to 8) digit lanes, the first in the lowest byte, to the run.
 inline digit_run add_lanes(digit_run run, std::uint64_t lanes, int count) {
     // Shifted up, the missing digits read as leading zeros.
     const std::uint64_t value = count == 0 ? 0 : eight_digit_value(lanes << (8 * (8 - count)));
-    return digit_run{run.length + static_cast<std::size_t>(count), run.value * k_powers_of_ten[count] + value};
+    return digit_run{run.length + static_cast<std::size_t>(count), run.value * power_of_ten_up_to_19(count) + value};
 }
 
 // Once a run holds more than 19 digits (a length of 21 leaves room for the
@@ -110,7 +87,7 @@ QUOR_ALWAYS_INLINE digit_run skip_digits(const unsigned char *text, const unsign
         const auto readable = static_cast<std::size_t>(limit - text);
         const std::size_t stop = readable < k_number_text_limit ? readable : k_number_text_limit;
         while (run.length + 8 <= stop) {
-            const std::uint64_t lanes = load_eight_bytes(text + run.length) ^ 0x3030303030303030U;
+            const std::uint64_t lanes = load_word(text + run.length) ^ 0x3030303030303030U;
             const std::uint64_t non_digits = ((lanes + 0x0606060606060606U) | lanes) & 0xF0F0F0F0F0F0F0F0U;
             if (non_digits != 0) {
                 run.length += static_cast<std::size_t>(std::countr_zero(non_digits) / 8);
@@ -166,7 +143,7 @@ QUOR_ALWAYS_INLINE digit_run take_digits(const unsigned char *text, const unsign
             if (run.length >= k_value_needed_below) {
                 return skip_digits<bounded>(text, limit, run);
             }
-            const std::uint64_t lanes = load_eight_bytes(text + run.length) ^ 0x3030303030303030U;
+            const std::uint64_t lanes = load_word(text + run.length) ^ 0x3030303030303030U;
             const std::uint64_t non_digits = ((lanes + 0x0606060606060606U) | lanes) & 0xF0F0F0F0F0F0F0F0U;
             if (non_digits != 0) {
                 return add_lanes(run, lanes, std::countr_zero(non_digits) / 8);
@@ -186,11 +163,11 @@ QUOR_ALWAYS_INLINE digit_run take_digits(const unsigned char *text, const unsign
             const unsigned digit = static_cast<unsigned>(chunk[count]) - '0';
             if (digit > 9) {
                 return digit_run{run.length + static_cast<std::size_t>(count),
-                                 run.value * k_powers_of_ten[count] + chunk_value};
+                                 run.value * power_of_ten_up_to_19(count) + chunk_value};
             }
             chunk_value = chunk_value * 10 + digit;
         }
-        run = digit_run{run.length + 8, run.value * k_powers_of_ten[8] + chunk_value};
+        run = digit_run{run.length + 8, run.value * power_of_ten_up_to_19(8) + chunk_value};
     }
     // The last digits before the number text limit, or before `limit`.
     for (; run.length < k_number_text_limit && is_digit(text[run.length]); ++run.length) {
@@ -219,7 +196,7 @@ big_integer read_big_decimal(const unsigned char *p, int count) {
     while (count > 0) {
         const int chunk = count < k_word_digits ? count : k_word_digits;
         const std::uint64_t chunk_value = read_digits(&p, chunk);
-        multiply_add(&value, power_of_ten(chunk), chunk_value);
+        multiply_add(&value, power_of_ten_up_to_19(chunk), chunk_value);
         count -= chunk;
     }
     return value;
