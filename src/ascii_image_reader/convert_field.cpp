@@ -19,20 +19,9 @@
 #include "byte_class.h"
 #include "eisel_lemire.h"
 #include "exact_rounding.h"
+#include "inline_hints.h"
 #include "short_number.h"
 #include "word_to_binary.h"
-
-// The digit loops and the fast path belong inside the one conversion
-// function: called, they cost a frame and spill the run to memory.
-// The exact comparison, rare, stays out of line: its big integers would
-// otherwise give every conversion a large stack frame.
-#if defined(__GNUC__) || defined(__clang__)
-#define QUOR_ALWAYS_INLINE [[gnu::always_inline]] inline
-#define QUOR_NEVER_INLINE [[gnu::noinline]]
-#else
-#define QUOR_ALWAYS_INLINE inline
-#define QUOR_NEVER_INLINE
-#endif
 
 namespace quor {
 namespace {

@@ -9,7 +9,8 @@
 
 #include "binary64.h"
 #include "byte_class.h"
-#include "short_number.h"
+#include "inline_hints.h"
+#include "window_number.h"
 #include "word_to_binary.h"
 
 namespace quor {
@@ -38,17 +39,18 @@ field_conversion convert_field_in_general(const unsigned char *field, const unsi
 // are then read eight at a time wherever eight bytes remain before `limit`.
 //
 // Inline, so that the reader's loop holds the common number's whole path
-// (short_number.h, word_to_binary.h) with no call and no large frame; every
+// (window_number.h, word_to_binary.h) with no call and no large frame; every
 // other number goes to the general reading, which starts again.
-inline field_conversion convert_field(const unsigned char *field, const unsigned char *limit, double *slot) {
+QUOR_ALWAYS_INLINE field_conversion convert_field(const unsigned char *field, const unsigned char *limit,
+                                                  double *slot) {
     const unsigned char *p = field;
     while (has_class(*p, k_space_in_field)) {
         ++p;
     }
     const bool negative = *p == '-';
     p += (*p == '-' || *p == '+') ? 1 : 0;
-    if (static_cast<std::size_t>(limit - p) >= k_short_number_window) {
-        const short_number number = read_short_number(p);
+    if (static_cast<std::size_t>(limit - p) >= k_number_window) {
+        const window_number number = read_window_number(p);
         if (number.taken) {
             std::uint64_t bits = number.value == 0 ? 0 : word_to_binary(number.value, number.exponent);
             bits |= negative ? k_sign_bit : 0;

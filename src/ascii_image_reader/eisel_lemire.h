@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "binary64.h"
+#include "inline_hints.h"
 #include "power_of_five_table.h"
 #include "wide_multiply.h"
 
@@ -36,7 +37,7 @@ struct rounding_position {
     int unit_exponent; // the unit of the result is 2^unit_exponent
 };
 
-inline rounding_position find_rounding_position(std::uint64_t z2, int scale) {
+QUOR_ALWAYS_INLINE rounding_position find_rounding_position(std::uint64_t z2, int scale) {
     const int top_bit = 190 + static_cast<int>(z2 >> 63);
     // The result keeps the bits of the product from `cut` up: 53 of them, or
     // fewer where the subnormal unit 2^-1074 stops it.
@@ -47,7 +48,7 @@ inline rounding_position find_rounding_position(std::uint64_t z2, int scale) {
 }
 
 // w != 0 and k_min_power_of_five <= q <= k_max_power_of_five.
-inline binary_guess eisel_lemire(std::uint64_t w, int q) {
+QUOR_ALWAYS_INLINE binary_guess eisel_lemire(std::uint64_t w, int q) {
     const power_of_five_entry &power = k_powers_of_five[q - k_min_power_of_five];
     const int w_shift = std::countl_zero(w);
     const std::uint64_t normal_w = w << w_shift;

@@ -10,6 +10,7 @@
 
 #include "binary64.h"
 #include "eisel_lemire.h"
+#include "inline_hints.h"
 
 namespace quor {
 
@@ -24,7 +25,7 @@ constexpr std::uint64_t exact_integer_bits(std::uint64_t n) {
 std::uint64_t round_word_exactly(std::uint64_t w, int q, const binary_guess &guess);
 
 // The magnitude's bits for the digits w (w != 0) times 10^q.
-inline std::uint64_t word_to_binary(std::uint64_t w, int q) {
+QUOR_ALWAYS_INLINE std::uint64_t word_to_binary(std::uint64_t w, int q) {
     if (q == 0 && w < k_hidden_bit << 1) {
         return exact_integer_bits(w);
     }

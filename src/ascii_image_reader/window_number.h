@@ -1,0 +1,153 @@
+// The common number read from a window of 32 bytes with few branches: a
+// mask of the window's non-digit bytes gives the integer digits, the point,
+// the fraction digits and the number's end at once, and the digits, with
+// the point taken out, are valued eight lanes at a time. The branches left
+// follow the number's size class (up to 8 digits, or more), which a column
+// of like numbers keeps steady, not its exact length, which varies from one
+// number to the next.
+//
+// The form taken: at most 19 digits in all, leading zeros included, with an
+// optional point between them, and an optional exponent of 1 to 4 digits.
+// Anything else (more digits, a longer exponent, no digit at all) is left to
+// the general reading, which starts again from the text.
+#ifndef QUOR_ASCII_IMAGE_WINDOW_NUMBER_H
+#define QUOR_ASCII_IMAGE_WINDOW_NUMBER_H
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "inline_hints.h"
+#include "short_number.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quor {
+
+// The bytes read_window_number reads from the text on.
+inline constexpr std::size_t k_number_window = 32;
+
+// Bit i is set when byte i of the window is not an ASCII digit.
+#if defined(__SSE2__)
+inline std::uint32_t non_digit_mask(const unsigned char *p) {
+    // Moved by 0x80 - '0', the digits become the 10 smallest signed bytes.
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+    const __m128i last_digit = _mm_set1_epi8(static_cast<char>(0x80 - 256 + 9));
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    const auto low_bits =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(low, shift), last_digit)));
+    const auto high_bits =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(high, shift), last_digit)));
+    return low_bits | (high_bits << 16);
+}
+#else
+// Eight lanes' top bits gathered into one byte, lane 0 in bit 0: each lane's
+// bit lands in its own place of the product's top byte, with no carries.
+constexpr std::uint32_t gather_lane_bits(std::uint64_t top_bits) {
+    return static_cast<std::uint32_t>(((top_bits >> 7) * 0x0102040810204080U) >> 56);
+}
+
+inline std::uint32_t non_digit_mask(const unsigned char *p) {
+    std::uint32_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t lanes = load_word(p + 8 * i) ^ 0x3030303030303030U;
+        // A digit lane is at most 9; anything from 10 up reaches the top bit
+        // with 0x76 added, and the top bit is cleared first so no lane carries.
+        const std::uint64_t top = (((lanes & 0x7F7F7F7F7F7F7F7FU) + 0x7676767676767676U) | lanes) & 0x8080808080808080U;
+        mask |= gather_lane_bits(top) << (8 * i);
+    }
+    return mask;
+}
+#endif
+
+// The lanes below `count` (0 to 8) of a word.
+constexpr std::uint64_t low_lanes(int count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+}
+
+constexpr int clamp_lanes(int count) { return count < 0 ? 0 : (count > 8 ? 8 : count); }
+
+// The value of eight digit lanes (0-9 each), the first in the lowest lane:
+// pairs, then quadruples, then the whole, each step one multiply.
+constexpr std::uint64_t eight_lane_value(std::uint64_t lanes) {
+    lanes = (lanes * 10 + (lanes >> 8)) & 0x00FF00FF00FF00FFU;
+    lanes = (lanes * 100 + (lanes >> 16)) & 0x0000FFFF0000FFFFU;
+    return (lanes & 0xFFFFU) * 10000 + (lanes >> 32);
+}
+
+// The value of the first `count` (1 to 8) lanes: shifted up, the lanes
+// that are not wanted fall out and the missing ones read as leading zeros.
+constexpr std::uint64_t leading_lane_value(std::uint64_t lanes, int count) {
+    return eight_lane_value(lanes << (8 * (8 - count)));
+}
+
+// The same for a count of 0 to 8, with 0 giving 0.
+constexpr std::uint64_t leading_lane_value_or_none(std::uint64_t lanes, int count) {
+    return eight_lane_value((lanes << (56 - 8 * count)) << 8);
+}
+
+// Word i of the digits with the point taken out: the lanes before the
+// point stay, the later ones come from one byte further on.
+inline std::uint64_t digits_without_point(const unsigned char *p, int word, int point) {
+    const std::uint64_t lanes = load_word(p + 8 * word) ^ 0x3030303030303030U;
+    const std::uint64_t next = load_word(p + 8 * word + 1) ^ 0x3030303030303030U;
+    const std::uint64_t kept = low_lanes(clamp_lanes(point - 8 * word));
+    return (lanes & kept) | (next & ~kept);
+}
+
+struct window_number {
+    bool taken;          // the number has this form; otherwise the rest means nothing
+    std::uint64_t value; // the digits, as one integer
+    int exponent;        // value * 10^exponent
+    int length;          // of the number text from `text` on
+};
+
+// The value of a number's `digits` (1 to 19) digits, the point (at
+// `point`, or none there) taken out.
+QUOR_ALWAYS_INLINE std::uint64_t digits_value(const unsigned char *text, int digits, int point) {
+    const std::uint64_t first = digits_without_point(text, 0, point);
+    if (digits <= 8) {
+        return leading_lane_value(first, digits);
+    }
+    const std::uint64_t second = digits_without_point(text, 1, point);
+    const std::uint64_t third = digits_without_point(text, 2, point);
+    const int second_count = clamp_lanes(digits - 8);
+    const int third_count = clamp_lanes(digits - 16);
+    return eight_lane_value(first) * power_of_ten_up_to_19(digits - 8) +
+           leading_lane_value(second, second_count) * power_of_ten_up_to_19(third_count) +
+           leading_lane_value_or_none(third, third_count);
+}
+
+// `text` follows the sign; k_number_window bytes from it may be read.
+QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text) {
+    // A 33rd bit stands for whatever follows the window, so every count
+    // below stays within it.
+    const std::uint64_t non_digits = non_digit_mask(text) | (std::uint64_t{1} << 32);
+    const int integer_digits = std::countr_zero(non_digits);
+    const int point = text[integer_digits] == '.' ? 1 : 0;
+    const int fraction_start = integer_digits + point;
+    const int end = fraction_start + (point != 0 ? std::countr_zero(non_digits >> fraction_start) : 0);
+    const int digits = end - point;
+    window_number number{digits > 0 && digits <= k_short_number_digits, 0, -(end - fraction_start), end};
+    if (!number.taken) {
+        return number;
+    }
+    number.value = digits_value(text, digits, integer_digits);
+    if ((text[end] | 0x20U) == 'e') {
+        const unsigned char *p = text + end + 1;
+        const bool negative = *p == '-';
+        p += (*p == '-' || *p == '+') ? 1 : 0;
+        const word_digits exponent = leading_digits(p);
+        number.taken = exponent.count > 0 && exponent.count <= 4;
+        number.exponent += negative ? -static_cast<int>(exponent.value) : static_cast<int>(exponent.value);
+        number.length = static_cast<int>(p + exponent.count - text);
+    }
+    return number;
+}
+
+} // namespace quor
+
+#endif
