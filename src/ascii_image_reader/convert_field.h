@@ -50,7 +50,10 @@ QUOR_ALWAYS_INLINE field_conversion convert_field(const unsigned char *field, co
     const bool negative = *p == '-';
     p += (*p == '-' || *p == '+') ? 1 : 0;
     if (static_cast<std::size_t>(limit - p) >= k_number_window) {
-        const window_number number = read_window_number(p);
+        window_number number = read_word_number(load_word(p));
+        if (!number.taken) {
+            number = read_window_number(p);
+        }
         if (number.taken) {
             std::uint64_t bits = number.value == 0 ? 0 : word_to_binary(number.value, number.exponent);
             bits |= negative ? k_sign_bit : 0;

@@ -29,6 +29,13 @@ namespace quor {
 // The bytes read_window_number reads from the text on.
 inline constexpr std::size_t k_number_window = 32;
 
+// The top bit of each lane of digit lanes (ASCII digits less '0') that held
+// no digit: a digit lane is at most 9, and anything from 10 up reaches the
+// top bit with 0x76 added (the top bit cleared first, so no lane carries).
+constexpr std::uint64_t non_digit_lanes(std::uint64_t lanes) {
+    return (((lanes & 0x7F7F7F7F7F7F7F7FU) + 0x7676767676767676U) | lanes) & 0x8080808080808080U;
+}
+
 // Bit i is set when byte i of the window is not an ASCII digit.
 #if defined(__SSE2__)
 inline std::uint32_t non_digit_mask(const unsigned char *p) {
@@ -53,11 +60,7 @@ constexpr std::uint32_t gather_lane_bits(std::uint64_t top_bits) {
 inline std::uint32_t non_digit_mask(const unsigned char *p) {
     std::uint32_t mask = 0;
     for (int i = 0; i < 4; ++i) {
-        const std::uint64_t lanes = load_word(p + 8 * i) ^ 0x3030303030303030U;
-        // A digit lane is at most 9; anything from 10 up reaches the top bit
-        // with 0x76 added, and the top bit is cleared first so no lane carries.
-        const std::uint64_t top = (((lanes & 0x7F7F7F7F7F7F7F7FU) + 0x7676767676767676U) | lanes) & 0x8080808080808080U;
-        mask |= gather_lane_bits(top) << (8 * i);
+        mask |= gather_lane_bits(non_digit_lanes(load_word(p + 8 * i) ^ 0x3030303030303030U)) << (8 * i);
     }
     return mask;
 }
@@ -119,6 +122,36 @@ QUOR_ALWAYS_INLINE std::uint64_t digits_value(const unsigned char *text, int dig
     return eight_lane_value(first) * power_of_ten_up_to_19(digits - 8) +
            leading_lane_value(second, second_count) * power_of_ten_up_to_19(third_count) +
            leading_lane_value_or_none(third, third_count);
+}
+
+// The short number whose text and the byte after it lie in one word (`word`,
+// loaded from the text): up to 7 digits, or digits and a point in at most 7
+// bytes, with no exponent. Everything comes from the one load, with no mask
+// over the window; any other number is left untaken, for the window.
+QUOR_ALWAYS_INLINE window_number read_word_number(std::uint64_t word) {
+    const std::uint64_t lanes = word ^ 0x3030303030303030U;
+    const std::uint64_t non_digits = non_digit_lanes(lanes);
+    // Bit 8 * n + 7 for the first non-digit, byte n; 64 when there is none.
+    const int first = std::countr_zero(non_digits);
+    const unsigned char after_integer = static_cast<unsigned char>(word >> ((first - 7) & 63));
+    if (after_integer != '.') {
+        const bool taken = first > 7 && first < 64 && (after_integer | 0x20U) != 'e';
+        return window_number{taken, eight_lane_value(lanes << ((71 - first) & 63)), 0, first >> 3};
+    }
+    // The point's lane cleared, the lowest lane left ends the fraction.
+    const std::uint64_t after_point = non_digits & (non_digits - 1);
+    if (after_point == 0) {
+        return window_number{false, 0, 0, 0}; // a longer fraction
+    }
+    const int end = std::countr_zero(after_point);
+    const unsigned char after_fraction = static_cast<unsigned char>(word >> ((end - 7) & 63));
+    const int digits = (end >> 3) - 1;
+    const bool taken = digits > 0 && (after_fraction | 0x20U) != 'e';
+    // The fraction's lanes moved down onto the point's.
+    const std::uint64_t integer_lanes = low_lanes(first >> 3);
+    const std::uint64_t joined = (lanes & integer_lanes) | ((lanes >> 8) & ~integer_lanes);
+    return window_number{taken, eight_lane_value(joined << ((64 - 8 * digits) & 63)), (first >> 3) - (end >> 3) + 1,
+                         end >> 3};
 }
 
 // `text` follows the sign; k_number_window bytes from it may be read.

@@ -15,9 +15,10 @@
 namespace quor {
 
 // The bits of an integer below 2^53, which a double holds exactly.
-constexpr std::uint64_t exact_integer_bits(std::uint64_t n) {
-    const int shift = std::countl_zero(n) - (64 - k_mantissa_bits);
-    return binary64_bits(n << shift, -shift);
+// The conversion is exact, so it neither rounds nor raises a flag, whatever
+// the rounding mode: one instruction where bits would take several.
+inline std::uint64_t exact_integer_bits(std::uint64_t n) {
+    return std::bit_cast<std::uint64_t>(static_cast<double>(static_cast<std::int64_t>(n)));
 }
 
 // The correctly rounded bits of w * 10^q where eisel_lemire gave `guess`
