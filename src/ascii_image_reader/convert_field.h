@@ -43,10 +43,9 @@ field_conversion convert_field_in_general(const unsigned char *field, const unsi
 // other number goes to the general reading, which starts again.
 QUOR_ALWAYS_INLINE field_conversion convert_field(const unsigned char *field, const unsigned char *limit,
                                                   double *slot) {
+    // White space before the number leaves the fast paths untaken: the
+    // general reading skips it.
     const unsigned char *p = field;
-    while (has_class(*p, k_space_in_field)) {
-        ++p;
-    }
     const bool negative = *p == '-';
     p += (*p == '-' || *p == '+') ? 1 : 0;
     if (static_cast<std::size_t>(limit - p) >= k_number_window) {

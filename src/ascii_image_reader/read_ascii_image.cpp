@@ -40,34 +40,40 @@ slot_layout make_slot_layout(double *values, std::int64_t fields_per_line, std::
     return slot_layout{values, 1, static_cast<std::ptrdiff_t>(data_line_count)};
 }
 
-// Converts fields 0 .. fields_per_line - 1 of the line the splitter was
-// started on. Returns false when a field before the last is missing. The
-// splitter is left where the scan stopped. The conversion may read ahead up
-// to `readable`, beyond the fields' ends.
-bool convert_data_line(field_splitter *splitter, const unsigned char *readable, std::int64_t fields_per_line,
-                       double *line_slot, std::ptrdiff_t field_stride) {
+// Converts fields 0 .. fields_per_line - 1 of the line at `line_begin`.
+// Returns where the scan stopped (at the line's end byte, or at the end of
+// the last field taken), or nullptr when a field before the last is missing.
+// The conversion may read ahead up to `readable`, beyond the fields' ends.
+//
+// A zero byte where a field would start leaves no field. A line feed there
+// is a field without a number (the line ended with a delimiter); right after
+// a field it ends the line.
+const unsigned char *convert_data_line(const unsigned char *line_begin, const unsigned char *readable,
+                                       std::int64_t fields_per_line, double *line_slot, std::ptrdiff_t field_stride) {
+    const unsigned char *p = line_begin;
     for (std::int64_t j = 0; j < fields_per_line; ++j) {
-        const unsigned char *field = next_field(splitter);
-        if (field == nullptr) {
-            return j == fields_per_line - 1;
+        p = skip_delimiters(p);
+        if (*p == 0) {
+            return j == fields_per_line - 1 ? p : nullptr;
         }
         // Indexed rather than stepped: a pointer stepped past the last field
         // of a line other than the first would point beyond the array.
-        const field_conversion result = convert_field(field, readable, line_slot + j * field_stride);
-        finish_field(splitter, result.number_end);
+        p = skip_field_rest(convert_field(p, readable, line_slot + j * field_stride).number_end);
+        if (*p == '\n' && j + 1 < fields_per_line) {
+            return j + 1 == fields_per_line - 1 ? p : nullptr;
+        }
     }
-    return true;
+    return p;
 }
 
-// Just past the line feed of a line in the block whose fields were taken.
-// The scan usually passed it already; it stopped short when the line holds
-// more fields than were taken, or a zero byte.
-const unsigned char *end_of_taken_line(const field_splitter &splitter, const unsigned char *whole_lines) {
-    if (splitter.line_end != nullptr) {
-        return splitter.line_end;
+// Just past the line feed of a line in the block whose fields were taken,
+// the scan of which stopped at `stop`: usually at the line feed itself; short
+// of it when the line holds more fields than were taken, or a zero byte.
+const unsigned char *end_of_taken_line(const unsigned char *stop, const unsigned char *whole_lines) {
+    if (*stop == '\n') {
+        return stop + 1;
     }
-    const void *line_feed =
-        std::memchr(splitter.position, '\n', static_cast<std::size_t>(whole_lines - splitter.position));
+    const void *line_feed = std::memchr(stop, '\n', static_cast<std::size_t>(whole_lines - stop));
     return static_cast<const unsigned char *>(line_feed) + 1;
 }
 
@@ -82,12 +88,13 @@ std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, s
     const unsigned char *readable = readable_end(reader, first_line);
     const unsigned char *whole_lines = nullptr; // non-null while the line sits in place in the block
     for (std::int64_t i = 0;;) {
-        field_splitter splitter = start_field_splitter(line_begin);
-        if (!convert_data_line(&splitter, readable, fields_per_line, line_slot, slots.field_stride)) {
+        const unsigned char *const stop =
+            convert_data_line(line_begin, readable, fields_per_line, line_slot, slots.field_stride);
+        if (stop == nullptr) {
             return ASCII_IMAGE_MISSING_FIELD;
         }
         if (whole_lines != nullptr) {
-            reader->next = end_of_taken_line(splitter, whole_lines);
+            reader->next = end_of_taken_line(stop, whole_lines);
         }
         if (++i == data_line_count) {
             return ASCII_IMAGE_OK;
