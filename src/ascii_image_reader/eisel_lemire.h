@@ -47,6 +47,35 @@ QUOR_ALWAYS_INLINE rounding_position find_rounding_position(std::uint64_t z2, in
     return rounding_position{cut - 1 - 128, cut + scale};
 }
 
+// The powers for which any w (1 to 2^64 - 1) times 10^q is a normal, finite
+// double, and the table's power is truncated: 10^-307 is above the smallest
+// normal, 2^64 * 10^288 below the largest double, and 5^q is exact for q
+// from 0 to 55.
+constexpr bool in_quick_normal_range(int q) {
+    return (q >= -307 && q < 0) || (q > k_max_exact_power_of_five && q <= 288);
+}
+
+// The bits of w * 10^q (w != 0, q in_quick_normal_range) from the high word
+// of the one product, or 0, which is no such result, when that word leaves
+// the rounding undecided. Being normal and finite, the result needs no
+// clamp at either end of the range, so this is eisel_lemire's quick step
+// alone, for the common number.
+QUOR_ALWAYS_INLINE std::uint64_t quick_normal_bits(std::uint64_t w, int q) {
+    const int w_shift = std::countl_zero(w);
+    const std::uint64_t high = multiply_wide(w << w_shift, k_powers_of_five[q - k_min_power_of_five].high).high;
+    // The top bit of the 192-bit product is bit 190 or 191; 53 bits from it
+    // on are kept, so the rounding bit is bit 9 or 10 of the high word.
+    const int top = static_cast<int>(high >> 63);
+    const int shift = 9 + top;
+    const std::uint64_t below_round_bit = (std::uint64_t{1} << shift) - 1;
+    if ((high & below_round_bit) == below_round_bit) {
+        return 0;
+    }
+    const int unit_exponent = 11 + top + q + floor_log2_power_of_five(q) - w_shift;
+    const std::uint64_t mantissa = ((high >> shift) + 1) >> 1;
+    return (static_cast<std::uint64_t>(unit_exponent - k_min_unit_exponent) << (k_mantissa_bits - 1)) + mantissa;
+}
+
 // w != 0 and k_min_power_of_five <= q <= k_max_power_of_five.
 QUOR_ALWAYS_INLINE binary_guess eisel_lemire(std::uint64_t w, int q) {
     const power_of_five_entry &power = k_powers_of_five[q - k_min_power_of_five];

@@ -30,6 +30,12 @@ QUOR_ALWAYS_INLINE std::uint64_t word_to_binary(std::uint64_t w, int q) {
     if (q == 0 && w < k_hidden_bit << 1) {
         return exact_integer_bits(w);
     }
+    if (in_quick_normal_range(q)) {
+        const std::uint64_t bits = quick_normal_bits(w, q);
+        if (bits != 0) {
+            return bits;
+        }
+    }
     if (q > k_max_power_of_five) {
         return k_infinity_bits; // at least 10^309
     }
