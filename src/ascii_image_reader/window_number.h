@@ -163,12 +163,26 @@ QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text) {
     const int point = text[integer_digits] == '.' ? 1 : 0;
     const int fraction_start = integer_digits + point;
     const int end = fraction_start + (point != 0 ? std::countr_zero(non_digits >> fraction_start) : 0);
-    const int digits = end - point;
-    window_number number{digits > 0 && digits <= k_short_number_digits, 0, -(end - fraction_start), end};
+    int digits = end - point;
+    window_number number{digits > 0, 0, -(end - fraction_start), end};
+    int first_digit = 0;
+    int value_point = integer_digits; // where the point is taken out, from first_digit on
+    if (digits > k_short_number_digits) {
+        // Leading zeros carry no value, nor does a point among them: a
+        // small number's 17 digits often follow a few, as in 0.000123.
+        while (first_digit < end && (text[first_digit] == '0' || text[first_digit] == '.')) {
+            ++first_digit;
+        }
+        const bool point_passed = point != 0 && first_digit > integer_digits;
+        digits = end - first_digit - (point_passed ? 0 : point);
+        value_point = point_passed ? static_cast<int>(k_number_window) : integer_digits - first_digit;
+        // The text must end inside the window, or more digits may follow.
+        number.taken = number.taken && digits <= k_short_number_digits && end < static_cast<int>(k_number_window);
+    }
     if (!number.taken) {
         return number;
     }
-    number.value = digits_value(text, digits, integer_digits);
+    number.value = digits > 0 ? digits_value(text + first_digit, digits, value_point) : 0;
     if ((text[end] | 0x20U) == 'e') {
         const unsigned char *p = text + end + 1;
         const bool negative = *p == '-';
