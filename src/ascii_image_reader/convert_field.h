@@ -54,7 +54,12 @@ QUOR_ALWAYS_INLINE field_conversion convert_field(const unsigned char *field, co
             number = read_window_number(p);
         }
         if (number.taken) {
-            std::uint64_t bits = number.value == 0 ? 0 : word_to_binary(number.value, number.exponent);
+            std::uint64_t bits = 0;
+            if (number.exponent == 0 && number.value < (k_hidden_bit << 1)) {
+                bits = exact_integer_bits(number.value); // zero included
+            } else if (number.value != 0) {
+                bits = word_to_binary(number.value, number.exponent);
+            }
             bits |= negative ? k_sign_bit : 0;
             std::memcpy(slot, &bits, sizeof bits);
             return field_conversion{p + number.length, true};
