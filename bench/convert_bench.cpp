@@ -19,6 +19,7 @@
 #include <fast_float/fast_float.h>
 
 #include "convert_field.h"
+#include "inline_hints.h"
 
 namespace {
 
@@ -121,8 +122,9 @@ std::vector<data_set> make_sets() {
     return sets;
 }
 
-// The parser is a template argument, not a pointer: each parser gets its
-// own loop, with no indirect call in it.
+// The parser is a template argument, not a pointer, and inlined: each
+// parser gets its own loop, with no call in it, as the reader's loop holds
+// its conversion.
 template <auto parse> void run(benchmark::State &state, const data_set &set) {
     const unsigned char *base = set.buffer.data();
     const unsigned char *readable_end = base + set.buffer.size();
@@ -142,31 +144,31 @@ template <auto parse> void run(benchmark::State &state, const data_set &set) {
 }
 
 // The reader's conversion as it stands: it knows nothing beyond the field.
-double parse_ours(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*readable_end*/) {
+QUOR_ALWAYS_INLINE double parse_ours(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*readable_end*/) {
     double value = 0;
     quor::convert_field(begin, &value);
     return value;
 }
 
 // The conversion told how far it may read, as the reader tells it.
-double parse_ours_bounded(const unsigned char *begin, const unsigned char * /*end*/,
+QUOR_ALWAYS_INLINE double parse_ours_bounded(const unsigned char *begin, const unsigned char * /*end*/,
                           const unsigned char *readable_end) {
     double value = 0;
     quor::convert_field(begin, readable_end, &value);
     return value;
 }
 
-double parse_fast_float(const unsigned char *begin, const unsigned char *end, const unsigned char * /*readable_end*/) {
+QUOR_ALWAYS_INLINE double parse_fast_float(const unsigned char *begin, const unsigned char *end, const unsigned char * /*readable_end*/) {
     double value = 0;
     fast_float::from_chars(reinterpret_cast<const char *>(begin), reinterpret_cast<const char *>(end), value);
     return value;
 }
 
-double parse_strtod(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*readable_end*/) {
+QUOR_ALWAYS_INLINE double parse_strtod(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*readable_end*/) {
     return std::strtod(reinterpret_cast<const char *>(begin), nullptr);
 }
 
-double parse_from_chars(const unsigned char *begin, const unsigned char *end, const unsigned char * /*readable_end*/) {
+QUOR_ALWAYS_INLINE double parse_from_chars(const unsigned char *begin, const unsigned char *end, const unsigned char * /*readable_end*/) {
     double value = 0;
     std::from_chars(reinterpret_cast<const char *>(begin), reinterpret_cast<const char *>(end), value);
     return value;
