@@ -48,7 +48,7 @@ QUOR_ALWAYS_INLINE field_conversion convert_field(const unsigned char *field, co
     const unsigned char *p = field;
     const bool negative = *p == '-';
     p += (*p == '-' || *p == '+') ? 1 : 0;
-    if (static_cast<std::size_t>(limit - p) >= k_number_window) {
+    if (static_cast<std::size_t>(limit - p) >= k_number_reach) {
         window_number number = read_word_number(load_word(p));
         if (!number.taken) {
             number = read_window_number(p);

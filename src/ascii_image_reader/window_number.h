@@ -26,8 +26,12 @@
 
 namespace quor {
 
-// The bytes read_window_number reads from the text on.
+// The window of text that read_window_number looks at for the digits.
 inline constexpr std::size_t k_number_window = 32;
+
+// The bytes it may read from the text on: the window, then the exponent's
+// marker, its sign and one word of its digits.
+inline constexpr std::size_t k_number_reach = k_number_window + 2 + 8;
 
 // The top bit of each lane of digit lanes (ASCII digits less '0') that held
 // no digit: a digit lane is at most 9, and anything from 10 up reaches the
@@ -92,13 +96,29 @@ constexpr std::uint64_t leading_lane_value_or_none(std::uint64_t lanes, int coun
     return eight_lane_value((lanes << (56 - 8 * count)) << 8);
 }
 
-// Word i of the digits with the point taken out: the lanes before the
-// point stay, the later ones come from one byte further on.
+// For each place of the point in the window (32: none there), the lanes of
+// words 0 to 2 that lie before it.
+struct point_lane_masks {
+    std::uint64_t kept[k_number_window + 1][3];
+};
+
+constexpr point_lane_masks make_point_lane_masks() {
+    point_lane_masks masks{};
+    for (int point = 0; point <= static_cast<int>(k_number_window); ++point) {
+        for (int word = 0; word < 3; ++word) {
+            masks.kept[point][word] = low_lanes(clamp_lanes(point - 8 * word));
+        }
+    }
+    return masks;
+}
+
+inline constexpr point_lane_masks k_point_lane_masks = make_point_lane_masks();
+
+// Word i of the digits with the point taken out, as digit lanes: the lanes
+// before the point stay, the later ones come from one byte further on.
 inline std::uint64_t digits_without_point(const unsigned char *p, int word, int point) {
-    const std::uint64_t lanes = load_word(p + 8 * word) ^ 0x3030303030303030U;
-    const std::uint64_t next = load_word(p + 8 * word + 1) ^ 0x3030303030303030U;
-    const std::uint64_t kept = low_lanes(clamp_lanes(point - 8 * word));
-    return (lanes & kept) | (next & ~kept);
+    const std::uint64_t kept = k_point_lane_masks.kept[point][word];
+    return ((load_word(p + 8 * word) & kept) | (load_word(p + 8 * word + 1) & ~kept)) ^ 0x3030303030303030U;
 }
 
 struct window_number {
@@ -109,19 +129,31 @@ struct window_number {
 };
 
 // The value of a number's `digits` (1 to 19) digits, the point (at
-// `point`, or none there) taken out.
+// `point`, 0 to 32, or none there) taken out.
+//
+// Nine digits or more are valued alike, whatever their count: the 24
+// lanes of three words, as one 192-bit integer, move up so that the last
+// digit takes the top lane, lanes beyond it falling out and leading zeros
+// coming in; each word then holds eight lanes of a fixed place.
 QUOR_ALWAYS_INLINE std::uint64_t digits_value(const unsigned char *text, int digits, int point) {
-    const std::uint64_t first = digits_without_point(text, 0, point);
+    std::uint64_t low = digits_without_point(text, 0, point);
     if (digits <= 8) {
-        return leading_lane_value(first, digits);
+        return leading_lane_value(low, digits);
     }
-    const std::uint64_t second = digits_without_point(text, 1, point);
-    const std::uint64_t third = digits_without_point(text, 2, point);
-    const int second_count = clamp_lanes(digits - 8);
-    const int third_count = clamp_lanes(digits - 16);
-    return eight_lane_value(first) * power_of_ten_up_to_19(digits - 8) +
-           leading_lane_value(second, second_count) * power_of_ten_up_to_19(third_count) +
-           leading_lane_value_or_none(third, third_count);
+    std::uint64_t middle = digits_without_point(text, 1, point);
+    std::uint64_t high = digits_without_point(text, 2, point);
+    // A move of 40 to 120 bits: by a whole word first where it is 64 or more.
+    int shift = 8 * (24 - digits);
+    const bool whole_word = shift >= 64;
+    high = whole_word ? middle : high;
+    middle = whole_word ? low : middle;
+    low = whole_word ? 0 : low;
+    shift &= 63;
+    // x >> 1 >> (63 - shift) is x >> (64 - shift), also for a shift of 0.
+    high = (high << shift) | ((middle >> 1) >> (63 - shift));
+    middle = (middle << shift) | ((low >> 1) >> (63 - shift));
+    low <<= shift;
+    return (eight_lane_value(low) * 100000000 + eight_lane_value(middle)) * 100000000 + eight_lane_value(high);
 }
 
 // The short number whose text and the byte after it lie in one word (`word`,
@@ -154,7 +186,7 @@ QUOR_ALWAYS_INLINE window_number read_word_number(std::uint64_t word) {
                          end >> 3};
 }
 
-// `text` follows the sign; k_number_window bytes from it may be read.
+// `text` follows the sign; k_number_reach bytes from it may be read.
 QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text) {
     // A 33rd bit stands for whatever follows the window, so every count
     // below stays within it.
