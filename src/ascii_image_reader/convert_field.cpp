@@ -20,7 +20,7 @@
 #include "eisel_lemire.h"
 #include "exact_rounding.h"
 #include "inline_hints.h"
-#include "short_number.h"
+#include "word_digits.h"
 #include "word_to_binary.h"
 
 namespace quor {

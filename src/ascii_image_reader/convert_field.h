@@ -34,36 +34,51 @@ field_conversion convert_field(const unsigned char *field, double *slot);
 // The bounded entry's reading of any number, from the field's start.
 field_conversion convert_field_in_general(const unsigned char *field, const unsigned char *limit, double *slot);
 
+// Bytes from a field's start that the common number's path may read: the
+// sign and the window's reach after it.
+inline constexpr std::size_t k_field_reach = 1 + k_number_reach;
+
+// The same as convert_field(field, limit, slot) below, for a field with
+// k_field_reach bytes or more before `limit`, as every field of the reader
+// has: no test of the room is left in the reader's loop.
+QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *field, const unsigned char *limit,
+                                                          double *slot) {
+    // White space before the number leaves the fast paths untaken: the
+    // general reading skips it.
+    const unsigned char *p = field;
+    const bool negative = *p == '-';
+    p += (*p == '-' || *p == '+') ? 1 : 0;
+    window_number number = read_word_number(load_word(p));
+    if (!number.taken) {
+        number = read_window_number(p);
+    }
+    if (!number.taken) {
+        return convert_field_in_general(field, limit, slot);
+    }
+    std::uint64_t bits = 0;
+    if (number.exponent == 0 && number.value < (k_hidden_bit << 1)) {
+        bits = exact_integer_bits(number.value); // zero included
+    } else if (number.value != 0) {
+        bits = word_to_binary(number.value, number.exponent);
+    }
+    bits |= negative ? k_sign_bit : 0;
+    std::memcpy(slot, &bits, sizeof bits);
+    return field_conversion{p + number.length, true};
+}
+
 // The same as convert_field(field, slot), where every byte from `field` up
-// to `limit` may be read (the field's end lies before `limit`): the digits
-// are then read eight at a time wherever eight bytes remain before `limit`.
+// to `limit` may be read (the field's end lies before `limit`): the common
+// number is then read from words and a window (window_number.h) where there
+// is room for them, and the digits of any other eight at a time wherever
+// eight bytes remain before `limit`.
 //
 // Inline, so that the reader's loop holds the common number's whole path
 // (window_number.h, word_to_binary.h) with no call and no large frame; every
 // other number goes to the general reading, which starts again.
 QUOR_ALWAYS_INLINE field_conversion convert_field(const unsigned char *field, const unsigned char *limit,
                                                   double *slot) {
-    // White space before the number leaves the fast paths untaken: the
-    // general reading skips it.
-    const unsigned char *p = field;
-    const bool negative = *p == '-';
-    p += (*p == '-' || *p == '+') ? 1 : 0;
-    if (static_cast<std::size_t>(limit - p) >= k_number_reach) {
-        window_number number = read_word_number(load_word(p));
-        if (!number.taken) {
-            number = read_window_number(p);
-        }
-        if (number.taken) {
-            std::uint64_t bits = 0;
-            if (number.exponent == 0 && number.value < (k_hidden_bit << 1)) {
-                bits = exact_integer_bits(number.value); // zero included
-            } else if (number.value != 0) {
-                bits = word_to_binary(number.value, number.exponent);
-            }
-            bits |= negative ? k_sign_bit : 0;
-            std::memcpy(slot, &bits, sizeof bits);
-            return field_conversion{p + number.length, true};
-        }
+    if (static_cast<std::size_t>(limit - field) >= k_field_reach) {
+        return convert_field_in_room(field, limit, slot);
     }
     return convert_field_in_general(field, limit, slot);
 }

@@ -35,8 +35,8 @@ inline constexpr std::size_t k_block_size = std::size_t{32} * 1024;
 // after a copied line: a scan of a field may load a few bytes past the
 // field's end (for a wide compare) and still stays within the reader's
 // memory, and finds zero bytes there. 64 bytes leave room for the
-// conversion's short-number path (short_number.h) at every field, even the
-// block's last one.
+// conversion's window (window_number.h, k_number_reach) at every field,
+// even the block's last one.
 inline constexpr std::size_t k_read_slack = 64;
 
 // One line, as the bytes [begin, end). The byte at `end` is a zero byte when

@@ -15,6 +15,10 @@
 namespace quor {
 namespace {
 
+// The zero bytes after the block and after a copied line leave every field
+// room for the sign and the whole window the conversion may read.
+static_assert(k_read_slack >= k_field_reach);
+
 // Where the values of a call go: field j of data line i is stored at
 // first_slot + i * line_stride + j * field_stride. A call that must store
 // nothing gets strides of zero and a slot of its own to convert into, so the
@@ -58,7 +62,7 @@ const unsigned char *convert_data_line(const unsigned char *line_begin, const un
         }
         // Indexed rather than stepped: a pointer stepped past the last field
         // of a line other than the first would point beyond the array.
-        p = skip_field_rest(convert_field(p, readable, line_slot + j * field_stride).number_end);
+        p = skip_field_rest(convert_field_in_room(p, readable, line_slot + j * field_stride).number_end);
         if (*p == '\n' && j + 1 < fields_per_line) {
             return j + 1 == fields_per_line - 1 ? p : nullptr;
         }

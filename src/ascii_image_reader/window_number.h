@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "inline_hints.h"
-#include "short_number.h"
+#include "word_digits.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
