@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "binary64.h"
+#include "bit_scan.h"
 #include "inline_hints.h"
 #include "power_of_five_table.h"
 #include "wide_multiply.h"
@@ -61,7 +62,7 @@ constexpr bool in_quick_normal_range(int q) {
 // clamp at either end of the range, so this is eisel_lemire's quick step
 // alone, for the common number.
 QUOR_ALWAYS_INLINE std::uint64_t quick_normal_bits(std::uint64_t w, int q) {
-    const int w_shift = std::countl_zero(w);
+    const int w_shift = zeros_above_highest_bit(w);
     const std::uint64_t high = multiply_wide(w << w_shift, k_powers_of_five[q - k_min_power_of_five].high).high;
     // The top bit of the 192-bit product is bit 190 or 191; 53 bits from it
     // on are kept, so the rounding bit is bit 9 or 10 of the high word.
@@ -79,7 +80,7 @@ QUOR_ALWAYS_INLINE std::uint64_t quick_normal_bits(std::uint64_t w, int q) {
 // w != 0 and k_min_power_of_five <= q <= k_max_power_of_five.
 QUOR_ALWAYS_INLINE binary_guess eisel_lemire(std::uint64_t w, int q) {
     const power_of_five_entry &power = k_powers_of_five[q - k_min_power_of_five];
-    const int w_shift = std::countl_zero(w);
+    const int w_shift = zeros_above_highest_bit(w);
     const std::uint64_t normal_w = w << w_shift;
     // value = exact product * 2^scale.
     const int scale = q - (127 - floor_log2_power_of_five(q)) - w_shift;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bit_scan.h"
 #include "inline_hints.h"
 #include "word_digits.h"
 
@@ -175,7 +176,7 @@ QUOR_ALWAYS_INLINE window_number read_word_number(std::uint64_t word) {
     if (after_point == 0) {
         return window_number{false, 0, 0, 0}; // a longer fraction
     }
-    const int end = std::countr_zero(after_point);
+    const int end = lowest_set_bit(after_point);
     const unsigned char after_fraction = static_cast<unsigned char>(word >> ((end - 7) & 63));
     const int digits = (end >> 3) - 1;
     const bool taken = digits > 0 && (after_fraction | 0x20U) != 'e';
@@ -191,10 +192,10 @@ QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text) {
     // A 33rd bit stands for whatever follows the window, so every count
     // below stays within it.
     const std::uint64_t non_digits = non_digit_mask(text) | (std::uint64_t{1} << 32);
-    const int integer_digits = std::countr_zero(non_digits);
+    const int integer_digits = lowest_set_bit(non_digits);
     const int point = text[integer_digits] == '.' ? 1 : 0;
     const int fraction_start = integer_digits + point;
-    const int end = fraction_start + (point != 0 ? std::countr_zero(non_digits >> fraction_start) : 0);
+    const int end = fraction_start + (point != 0 ? lowest_set_bit(non_digits >> fraction_start) : 0);
     int digits = end - point;
     window_number number{digits > 0, 0, -(end - fraction_start), end};
     int first_digit = 0;
