@@ -54,20 +54,27 @@ slot_layout make_slot_layout(double *values, std::int64_t fields_per_line, std::
 // a field it ends the line.
 const unsigned char *convert_data_line(const unsigned char *line_begin, const unsigned char *readable,
                                        std::int64_t fields_per_line, double *line_slot, std::ptrdiff_t field_stride) {
-    const unsigned char *p = line_begin;
-    for (std::int64_t j = 0; j < fields_per_line; ++j) {
-        p = skip_delimiters(p);
+    const unsigned char *p = skip_delimiters(line_begin);
+    for (std::int64_t j = 0;;) {
         if (*p == 0) {
             return j == fields_per_line - 1 ? p : nullptr;
         }
         // Indexed rather than stepped: a pointer stepped past the last field
         // of a line other than the first would point beyond the array.
-        p = skip_field_rest(convert_field_in_room(p, readable, line_slot + j * field_stride).number_end);
-        if (*p == '\n' && j + 1 < fields_per_line) {
-            return j + 1 == fields_per_line - 1 ? p : nullptr;
+        p = convert_field_in_room(p, readable, line_slot + j * field_stride).number_end;
+        // Mostly the number ends at the field's end, its delimiter.
+        if (!has_class(*p, k_delimiter | k_content_end)) {
+            p = skip_field_rest(p);
         }
+        if (++j == fields_per_line) {
+            return p;
+        }
+        const unsigned char end = *p;
+        if (end == '\n') {
+            return j == fields_per_line - 1 ? p : nullptr;
+        }
+        p = end == 0 ? p : skip_delimiters(p + 1);
     }
-    return p;
 }
 
 // Just past the line feed of a line in the block whose fields were taken,
