@@ -144,7 +144,8 @@ template <auto parse> void run(benchmark::State &state, const data_set &set) {
 }
 
 // The reader's conversion as it stands: it knows nothing beyond the field.
-QUOR_ALWAYS_INLINE double parse_ours(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*readable_end*/) {
+QUOR_ALWAYS_INLINE double parse_ours(const unsigned char *begin, const unsigned char * /*end*/,
+                                     const unsigned char * /*readable_end*/) {
     double value = 0;
     quor::convert_field(begin, &value);
     return value;
@@ -152,23 +153,26 @@ QUOR_ALWAYS_INLINE double parse_ours(const unsigned char *begin, const unsigned 
 
 // The conversion told how far it may read, as the reader tells it.
 QUOR_ALWAYS_INLINE double parse_ours_bounded(const unsigned char *begin, const unsigned char * /*end*/,
-                          const unsigned char *readable_end) {
+                                             const unsigned char *readable_end) {
     double value = 0;
     quor::convert_field(begin, readable_end, &value);
     return value;
 }
 
-QUOR_ALWAYS_INLINE double parse_fast_float(const unsigned char *begin, const unsigned char *end, const unsigned char * /*readable_end*/) {
+QUOR_ALWAYS_INLINE double parse_fast_float(const unsigned char *begin, const unsigned char *end,
+                                           const unsigned char * /*readable_end*/) {
     double value = 0;
     fast_float::from_chars(reinterpret_cast<const char *>(begin), reinterpret_cast<const char *>(end), value);
     return value;
 }
 
-QUOR_ALWAYS_INLINE double parse_strtod(const unsigned char *begin, const unsigned char * /*end*/, const unsigned char * /*readable_end*/) {
+QUOR_ALWAYS_INLINE double parse_strtod(const unsigned char *begin, const unsigned char * /*end*/,
+                                       const unsigned char * /*readable_end*/) {
     return std::strtod(reinterpret_cast<const char *>(begin), nullptr);
 }
 
-QUOR_ALWAYS_INLINE double parse_from_chars(const unsigned char *begin, const unsigned char *end, const unsigned char * /*readable_end*/) {
+QUOR_ALWAYS_INLINE double parse_from_chars(const unsigned char *begin, const unsigned char *end,
+                                           const unsigned char * /*readable_end*/) {
     double value = 0;
     std::from_chars(reinterpret_cast<const char *>(begin), reinterpret_cast<const char *>(end), value);
     return value;

@@ -43,6 +43,8 @@ constexpr std::uint64_t non_digit_lanes(std::uint64_t lanes) {
 
 // Bit i is set when byte i of the window is not an ASCII digit.
 #if defined(__SSE2__)
+// SSE2 is part of every x86-64 processor; elsewhere the word-at-a-time form
+// below takes its place.
 inline std::uint32_t non_digit_mask(const unsigned char *p) {
     // Moved by 0x80 - '0', the digits become the 10 smallest signed bytes.
     const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
@@ -119,7 +121,8 @@ inline constexpr point_lane_masks k_point_lane_masks = make_point_lane_masks();
 // before the point stay, the later ones come from one byte further on.
 inline std::uint64_t digits_without_point(const unsigned char *p, int word, int point) {
     const std::uint64_t kept = k_point_lane_masks.kept[point][word];
-    return ((load_word(p + 8 * word) & kept) | (load_word(p + 8 * word + 1) & ~kept)) ^ 0x3030303030303030U;
+    const unsigned char *const lanes = p + static_cast<std::ptrdiff_t>(8) * word;
+    return ((load_word(lanes) & kept) | (load_word(lanes + 1) & ~kept)) ^ 0x3030303030303030U;
 }
 
 struct window_number {
