@@ -1,5 +1,7 @@
 // The numeric field conversion: the decimal number at the start of a field,
-// correctly rounded to a double with integer arithmetic only.
+// correctly rounded to a double with integer arithmetic only (an integer
+// below 2^53 is converted by the processor, which is exact: no rounding, no
+// flag).
 #ifndef QUOR_ASCII_IMAGE_CONVERT_FIELD_H
 #define QUOR_ASCII_IMAGE_CONVERT_FIELD_H
 

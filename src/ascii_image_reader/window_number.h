@@ -6,10 +6,14 @@
 // of like numbers keeps steady, not its exact length, which varies from one
 // number to the next.
 //
-// The form taken: at most 19 digits in all, leading zeros included, with an
-// optional point between them, and an optional exponent of 1 to 4 digits.
-// Anything else (more digits, a longer exponent, no digit at all) is left to
-// the general reading, which starts again from the text.
+// The form taken: at most 19 digits once leading zeros (and a point among
+// them) are left out, the whole text ending inside the window, with an
+// optional point between the digits, and an optional exponent of 1 to 4
+// digits. Anything else (more digits, a longer exponent, no digit at all) is
+// left to the general reading, which starts again from the text.
+//
+// In front of the window, an integer or decimal short enough to end inside
+// one word is read from that word alone (read_word_number).
 #ifndef QUOR_ASCII_IMAGE_WINDOW_NUMBER_H
 #define QUOR_ASCII_IMAGE_WINDOW_NUMBER_H
 
