@@ -196,9 +196,10 @@ QUOR_ALWAYS_INLINE window_number read_word_number(std::uint64_t word) {
 
 // `text` follows the sign; k_number_reach bytes from it may be read.
 QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text) {
-    // A 33rd bit stands for whatever follows the window, so every count
-    // below stays within it.
-    const std::uint64_t non_digits = non_digit_mask(text) | (std::uint64_t{1} << 32);
+    // The bits above the window stand for whatever follows it, so every
+    // count below stays within one byte past it, and no scan meets a zero
+    // word (32 digits and a point still leave bits set after the point).
+    const std::uint64_t non_digits = non_digit_mask(text) | ~std::uint64_t{0xFFFFFFFFU};
     const int integer_digits = lowest_set_bit(non_digits);
     const int point = text[integer_digits] == '.' ? 1 : 0;
     const int fraction_start = integer_digits + point;
