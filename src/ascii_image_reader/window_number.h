@@ -136,6 +136,13 @@ struct window_number {
     int length;          // of the number text from `text` on
 };
 
+// The 192-bit integer high:middle:low moved up by `shift` (1 to 63) bits.
+QUOR_ALWAYS_INLINE void move_lanes_up(std::uint64_t *high, std::uint64_t *middle, std::uint64_t *low, int shift) {
+    *high = (*high << shift) | (*middle >> (64 - shift));
+    *middle = (*middle << shift) | (*low >> (64 - shift));
+    *low <<= shift;
+}
+
 // The value of a number's `digits` (1 to 19) digits, the point (at
 // `point`, 0 to 32, or none there) taken out.
 //
@@ -150,17 +157,11 @@ QUOR_ALWAYS_INLINE std::uint64_t digits_value(const unsigned char *text, int dig
     }
     std::uint64_t middle = digits_without_point(text, 1, point);
     std::uint64_t high = digits_without_point(text, 2, point);
-    // A move of 40 to 120 bits: by a whole word first where it is 64 or more.
-    int shift = 8 * (24 - digits);
-    const bool whole_word = shift >= 64;
-    high = whole_word ? middle : high;
-    middle = whole_word ? low : middle;
-    low = whole_word ? 0 : low;
-    shift &= 63;
-    // x >> 1 >> (63 - shift) is x >> (64 - shift), also for a shift of 0.
-    high = (high << shift) | ((middle >> 1) >> (63 - shift));
-    middle = (middle << shift) | ((low >> 1) >> (63 - shift));
-    low <<= shift;
+    // A move of 40 to 120 bits, in two halves of 20 to 60 bits each: no
+    // shift reaches 64, and no branch on the digits' count is needed.
+    const int shift = 8 * (24 - digits);
+    move_lanes_up(&high, &middle, &low, shift >> 1);
+    move_lanes_up(&high, &middle, &low, shift - (shift >> 1));
     return (eight_lane_value(low) * 100000000 + eight_lane_value(middle)) * 100000000 + eight_lane_value(high);
 }
 
