@@ -62,18 +62,19 @@ const unsigned char *convert_data_line(const unsigned char *line_begin, const un
         // Indexed rather than stepped: a pointer stepped past the last field
         // of a line other than the first would point beyond the array.
         p = convert_field_in_room(p, readable, line_slot + j * field_stride).number_end;
-        // Mostly the number ends at the field's end, its delimiter.
-        if (!has_class(*p, k_delimiter | k_content_end)) {
-            p = skip_field_rest(p);
-        }
         if (++j == fields_per_line) {
-            return p;
+            return skip_field_rest(p);
         }
-        const unsigned char end = *p;
-        if (end == '\n') {
+        // Mostly the number ends at the field's end, its delimiter.
+        if (has_class(*p, k_delimiter)) {
+            p = skip_delimiters(p + 1);
+            continue;
+        }
+        p = skip_field_rest(p);
+        if (*p == '\n') {
             return j == fields_per_line - 1 ? p : nullptr;
         }
-        p = end == 0 ? p : skip_delimiters(p + 1);
+        p = *p == 0 ? p : skip_delimiters(p + 1);
     }
 }
 
