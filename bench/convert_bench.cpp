@@ -20,10 +20,15 @@
 
 #include "convert_field.h"
 #include "inline_hints.h"
+#include "support/number_texts.h"
 
 namespace {
 
-using generator = std::mt19937_64;
+using quor_test::generator;
+using quor_test::midpoint_text;
+using quor_test::random_digits;
+using quor_test::random_finite;
+using quor_test::shortest;
 
 struct data_set {
     std::string name;
@@ -33,53 +38,8 @@ struct data_set {
     std::size_t text_bytes = 0;
 };
 
-double double_from_bits(std::uint64_t bits) {
-    double d = 0;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
-std::string shortest(double d) {
-    char buffer[64];
-    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, d);
-    return std::string(buffer, result.ptr);
-}
-
 std::string with_point(const std::string &digits, std::size_t position) {
     return digits.substr(0, position) + "." + digits.substr(position);
-}
-
-std::string random_digits(generator &rng, std::size_t count) {
-    std::string digits;
-    for (std::size_t i = 0; i < count; ++i) {
-        digits.push_back(static_cast<char>('0' + rng() % 10));
-    }
-    if (digits[0] == '0') {
-        digits[0] = '1';
-    }
-    return digits;
-}
-
-double random_finite(generator &rng) {
-    for (;;) {
-        const double d = double_from_bits(rng() & 0x7FFFFFFFFFFFFFFFU);
-        if (std::isfinite(d)) {
-            return d;
-        }
-    }
-}
-
-std::string midpoint_text(generator &rng, int digits) {
-    for (;;) {
-        const double d = random_finite(rng);
-        const double next = std::nextafter(d, HUGE_VAL);
-        if (std::isfinite(next)) {
-            const long double midpoint = (static_cast<long double>(d) + static_cast<long double>(next)) / 2;
-            char buffer[512];
-            std::snprintf(buffer, sizeof buffer, "%.*Le", digits - 1, midpoint);
-            return buffer;
-        }
-    }
 }
 
 constexpr int k_strings_per_set = 10000;

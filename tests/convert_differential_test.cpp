@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "convert_test_support.h"
+#include "support/number_texts.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
@@ -39,60 +40,17 @@ constexpr int k_scale_divisor = 1;
 
 constexpr std::size_t k_number_text_limit = 349;
 
-using generator = std::mt19937_64;
-
-double double_from_bits(std::uint64_t bits) {
-    double d = 0;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
-std::string shortest(double d) {
-    char buffer[64];
-    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, d);
-    return std::string(buffer, result.ptr);
-}
+using quor_test::double_from_bits;
+using quor_test::generator;
+using quor_test::midpoint_text;
+using quor_test::random_digits;
+using quor_test::random_finite;
+using quor_test::shortest;
 
 std::string printed(const char *format, int precision, double d) {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, format, precision, d);
     return buffer;
-}
-
-std::string random_digits(generator &rng, std::size_t count) {
-    std::string digits;
-    for (std::size_t i = 0; i < count; ++i) {
-        digits.push_back(static_cast<char>('0' + rng() % 10));
-    }
-    if (digits[0] == '0') {
-        digits[0] = static_cast<char>('1' + rng() % 9);
-    }
-    return digits;
-}
-
-double random_finite(generator &rng) {
-    for (;;) {
-        const double d = double_from_bits(rng() & 0x7FFFFFFFFFFFFFFFU);
-        if (std::isfinite(d)) {
-            return d;
-        }
-    }
-}
-
-// The decimal text of the midpoint between d > 0 and the next double up,
-// with `digits` significant digits; x87 long double holds it exactly.
-std::string midpoint_text(generator &rng, int digits) {
-    for (;;) {
-        const double d = random_finite(rng);
-        const double next = std::nextafter(d, HUGE_VAL);
-        if (!std::isfinite(next)) {
-            continue;
-        }
-        const long double midpoint = (static_cast<long double>(d) + static_cast<long double>(next)) / 2;
-        char buffer[512];
-        std::snprintf(buffer, sizeof buffer, "%.*Le", digits - 1, midpoint);
-        return buffer;
-    }
 }
 
 struct shape {

@@ -11,6 +11,16 @@ namespace {
 // More than any fast path of the bounded conversion reads ahead.
 constexpr std::size_t k_read_ahead = 128;
 
+// The bounded entry, allowed to read all of `buffer`, gives what the
+// unbounded one gave.
+bool converts_alike(const std::vector<unsigned char> &buffer, const converted &expected) {
+    double slot = 0;
+    std::memcpy(&slot, &k_untouched_bits, sizeof slot);
+    const quor::field_conversion result = quor::convert_field(buffer.data(), buffer.data() + buffer.size(), &slot);
+    const auto consumed = static_cast<std::size_t>(result.number_end - buffer.data());
+    return result.stored == expected.stored && bits_of(slot) == expected.bits && consumed == expected.consumed;
+}
+
 } // namespace
 
 converted convert_text(std::string_view field, char terminator) {
@@ -25,12 +35,7 @@ converted convert_text(std::string_view field, char terminator) {
     out.consumed = static_cast<std::size_t>(result.number_end - buffer.data());
 
     // The bounded entry, allowed to read the whole buffer, must agree.
-    double bounded_slot = 0;
-    std::memcpy(&bounded_slot, &k_untouched_bits, sizeof bounded_slot);
-    const quor::field_conversion bounded =
-        quor::convert_field(buffer.data(), buffer.data() + buffer.size(), &bounded_slot);
-    const std::size_t bounded_consumed = static_cast<std::size_t>(bounded.number_end - buffer.data());
-    if (bounded.stored != out.stored || bits_of(bounded_slot) != out.bits || bounded_consumed != out.consumed) {
+    if (!converts_alike(buffer, out)) {
         ADD_FAILURE() << "the bounded conversion of " << field << " differs";
     }
 
@@ -38,11 +43,7 @@ converted convert_text(std::string_view field, char terminator) {
     // end, over bytes that would continue any number: they must not count.
     std::vector<unsigned char> padded(buffer);
     padded.resize(buffer.size() + k_read_ahead, '7');
-    std::memcpy(&bounded_slot, &k_untouched_bits, sizeof bounded_slot);
-    const quor::field_conversion ahead =
-        quor::convert_field(padded.data(), padded.data() + padded.size(), &bounded_slot);
-    const std::size_t ahead_consumed = static_cast<std::size_t>(ahead.number_end - padded.data());
-    if (ahead.stored != out.stored || bits_of(bounded_slot) != out.bits || ahead_consumed != out.consumed) {
+    if (!converts_alike(padded, out)) {
         ADD_FAILURE() << "the bounded conversion of " << field << " with bytes to read ahead differs";
     }
     return out;

@@ -31,7 +31,7 @@ namespace {
 constexpr std::size_t k_number_text_limit = 349;
 
 // Any 19 decimal digits fit in 64 bits.
-constexpr int k_word_digits = 19;
+constexpr int k_word_digits = k_short_number_digits;
 
 // Exponent digits are read up to this magnitude and saturate there: far
 // beyond any exponent that reaches the double range, and far from int's
@@ -39,15 +39,6 @@ constexpr int k_word_digits = 19;
 constexpr int k_exponent_saturation = 100000000;
 
 constexpr bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
-// The value of eight decimal digits, one per byte, the first in the lowest
-// byte: pairs, then quadruples, then the whole, each step one multiply for
-// all lanes at once. No lane overflows: 99 < 2^8, 9999 < 2^16.
-constexpr std::uint64_t eight_digit_value(std::uint64_t lanes) {
-    lanes = (lanes * 10 + (lanes >> 8)) & 0x00FF00FF00FF00FFU;
-    lanes = (lanes * 100 + (lanes >> 16)) & 0x0000FFFF0000FFFFU;
-    return (lanes & 0xFFFFU) * 10000 + (lanes >> 32);
-}
 
 // A run of digits being read: the number text's length so far and the
 // digits' value (wrapping beyond 19 digits).
@@ -59,7 +50,7 @@ struct digit_run {
 // Adds `count` (0 to 8) digit lanes, the first in the lowest byte, to the run.
 inline digit_run add_lanes(digit_run run, std::uint64_t lanes, int count) {
     // Shifted up, the missing digits read as leading zeros.
-    const std::uint64_t value = count == 0 ? 0 : eight_digit_value(lanes << (8 * (8 - count)));
+    const std::uint64_t value = count == 0 ? 0 : eight_lane_value(lanes << (8 * (8 - count)));
     return digit_run{run.length + static_cast<std::size_t>(count), run.value * power_of_ten_up_to_19(count) + value};
 }
 
@@ -77,7 +68,7 @@ QUOR_ALWAYS_INLINE digit_run skip_digits(const unsigned char *text, const unsign
         const std::size_t stop = readable < k_number_text_limit ? readable : k_number_text_limit;
         while (run.length + 8 <= stop) {
             const std::uint64_t lanes = load_word(text + run.length) ^ 0x3030303030303030U;
-            const std::uint64_t non_digits = ((lanes + 0x0606060606060606U) | lanes) & 0xF0F0F0F0F0F0F0F0U;
+            const std::uint64_t non_digits = non_digit_lanes(lanes);
             if (non_digits != 0) {
                 run.length += static_cast<std::size_t>(std::countr_zero(non_digits) / 8);
                 return run;
@@ -105,10 +96,8 @@ QUOR_ALWAYS_INLINE digit_run skip_digits(const unsigned char *text, const unsign
 // first non-digit or at the number text limit.
 //
 // With a `limit` (bytes up to it may be read), eight bytes at a time are
-// loaded and tested at once: ASCII digits become 0-9 under the xor with
-// '0', and adding 6 carries a lane into its high nibble only from 10 up.
-// A lane's carry can only spoil the lanes above it, so the lowest flagged
-// lane is exactly the first non-digit.
+// loaded and tested at once (non_digit_lanes): the lowest flagged lane is
+// the first non-digit.
 //
 // Without one, a field can end anywhere: each byte is read only once the one
 // before it is known to be a digit.
@@ -133,7 +122,7 @@ QUOR_ALWAYS_INLINE digit_run take_digits(const unsigned char *text, const unsign
                 return skip_digits<bounded>(text, limit, run);
             }
             const std::uint64_t lanes = load_word(text + run.length) ^ 0x3030303030303030U;
-            const std::uint64_t non_digits = ((lanes + 0x0606060606060606U) | lanes) & 0xF0F0F0F0F0F0F0F0U;
+            const std::uint64_t non_digits = non_digit_lanes(lanes);
             if (non_digits != 0) {
                 return add_lanes(run, lanes, std::countr_zero(non_digits) / 8);
             }

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "binary64.h"
-#include "byte_class.h"
 #include "inline_hints.h"
 #include "window_number.h"
 #include "word_to_binary.h"

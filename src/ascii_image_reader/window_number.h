@@ -38,13 +38,6 @@ inline constexpr std::size_t k_number_window = 32;
 // marker, its sign and one word of its digits.
 inline constexpr std::size_t k_number_reach = k_number_window + 2 + 8;
 
-// The top bit of each lane of digit lanes (ASCII digits less '0') that held
-// no digit: a digit lane is at most 9, and anything from 10 up reaches the
-// top bit with 0x76 added (the top bit cleared first, so no lane carries).
-constexpr std::uint64_t non_digit_lanes(std::uint64_t lanes) {
-    return (((lanes & 0x7F7F7F7F7F7F7F7FU) + 0x7676767676767676U) | lanes) & 0x8080808080808080U;
-}
-
 // Bit i is set when byte i of the window is not an ASCII digit.
 #if defined(__SSE2__)
 // SSE2 is part of every x86-64 processor; elsewhere the word-at-a-time form
@@ -84,23 +77,10 @@ constexpr std::uint64_t low_lanes(int count) {
 
 constexpr int clamp_lanes(int count) { return count < 0 ? 0 : (count > 8 ? 8 : count); }
 
-// The value of eight digit lanes (0-9 each), the first in the lowest lane:
-// pairs, then quadruples, then the whole, each step one multiply.
-constexpr std::uint64_t eight_lane_value(std::uint64_t lanes) {
-    lanes = (lanes * 10 + (lanes >> 8)) & 0x00FF00FF00FF00FFU;
-    lanes = (lanes * 100 + (lanes >> 16)) & 0x0000FFFF0000FFFFU;
-    return (lanes & 0xFFFFU) * 10000 + (lanes >> 32);
-}
-
 // The value of the first `count` (1 to 8) lanes: shifted up, the lanes
 // that are not wanted fall out and the missing ones read as leading zeros.
 constexpr std::uint64_t leading_lane_value(std::uint64_t lanes, int count) {
     return eight_lane_value(lanes << (8 * (8 - count)));
-}
-
-// The same for a count of 0 to 8, with 0 giving 0.
-constexpr std::uint64_t leading_lane_value_or_none(std::uint64_t lanes, int count) {
-    return eight_lane_value((lanes << (56 - 8 * count)) << 8);
 }
 
 // For each place of the point in the window (32: none there), the lanes of

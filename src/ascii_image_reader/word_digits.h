@@ -54,21 +54,30 @@ struct word_digits {
     std::uint64_t value;
 };
 
-// ASCII digits become 0-9 under the xor with '0', and adding 6 carries a
-// lane into its high nibble only from 10 up; a lane's carry can only spoil
-// the lanes above it, so the lowest flagged lane is the first non-digit.
-// Shifted up by the missing lanes (in two steps, so that a count of 0 needs
-// no 64-bit shift), the digits read as an eight-digit number with leading
-// zeros: pairs, then quadruples, then the whole, each step one multiply.
+// The top bit of each lane of digit lanes (ASCII digits less '0') that held
+// no digit: a digit lane is at most 9, and anything from 10 up reaches the
+// top bit with 0x76 added (the top bit cleared first, so no lane carries).
+constexpr std::uint64_t non_digit_lanes(std::uint64_t lanes) {
+    return (((lanes & 0x7F7F7F7F7F7F7F7FU) + 0x7676767676767676U) | lanes) & 0x8080808080808080U;
+}
+
+// The value of eight digit lanes (0-9 each), the first in the lowest lane:
+// pairs, then quadruples, then the whole, each step one multiply for all
+// lanes at once. No lane overflows: 99 < 2^8, 9999 < 2^16.
+constexpr std::uint64_t eight_lane_value(std::uint64_t lanes) {
+    lanes = (lanes * 10 + (lanes >> 8)) & 0x00FF00FF00FF00FFU;
+    lanes = (lanes * 100 + (lanes >> 16)) & 0x0000FFFF0000FFFFU;
+    return (lanes & 0xFFFFU) * 10000 + (lanes >> 32);
+}
+
+// ASCII digits become 0-9 under the xor with '0'. Shifted up by the
+// missing lanes (in two steps, so that a count of 0 needs no 64-bit shift),
+// the digits read as an eight-digit number with leading zeros.
 inline word_digits leading_digits(const unsigned char *p) {
     const std::uint64_t lanes = load_word(p) ^ 0x3030303030303030U;
-    const std::uint64_t non_digits = ((lanes + 0x0606060606060606U) | lanes) & 0xF0F0F0F0F0F0F0F0U;
-    const int count = std::countr_zero(non_digits) >> 3; // 8 when all are digits
-    std::uint64_t digits = (lanes << (56 - 8 * (count & 7))) << 8;
-    digits = count == 8 ? lanes : digits;
-    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFU;
-    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFU;
-    return word_digits{count, (digits & 0xFFFFU) * 10000 + (digits >> 32)};
+    const int count = std::countr_zero(non_digit_lanes(lanes)) >> 3; // 8 when all are digits
+    const std::uint64_t digits = (lanes << (56 - 8 * (count & 7))) << 8;
+    return word_digits{count, eight_lane_value(count == 8 ? lanes : digits)};
 }
 
 // The most digits a 64-bit word always holds.
