@@ -123,6 +123,25 @@ std::vector<shape> shapes() {
              }
              return text.substr(0, 340) + "e" + std::to_string(-static_cast<int>(rng() % 700));
          }},
+        // Values a double holds exactly, written out in full, as 93.0 or
+        // 0.6875 are, and midpoints between two doubles written the same
+        // way: the truncated powers put the one just below a mantissa, the
+        // other just below a rounding boundary.
+        {"exact binary fractions and midpoints", 100000,
+         [](generator &rng) {
+             const int fraction_bits = static_cast<int>(rng() % 40);
+             const std::uint64_t m = 1 + (rng() >> (11 + rng() % 53));
+             char buffer[128];
+             if (rng() % 2 == 0) {
+                 std::snprintf(buffer, sizeof buffer, "%.*f", fraction_bits,
+                               std::ldexp(static_cast<double>(m), -fraction_bits));
+             } else {
+                 const long double midpoint =
+                     std::ldexp(static_cast<long double>((m | (std::uint64_t{1} << 52)) * 2 + 1), -fraction_bits - 1);
+                 std::snprintf(buffer, sizeof buffer, "%.*Lf", fraction_bits + 1, midpoint);
+             }
+             return std::string(buffer);
+         }},
         {"subnormals", 50000,
          [](generator &rng) {
              const double d = double_from_bits(rng() & 0x000FFFFFFFFFFFFFU);

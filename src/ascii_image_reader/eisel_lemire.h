@@ -48,6 +48,18 @@ QUOR_ALWAYS_INLINE rounding_position find_rounding_position(std::uint64_t z2, in
     return rounding_position{cut - 1 - 128, cut + scale};
 }
 
+// Whether a product's high word `high`, whose rounding bit is bit `shift`
+// (below 64), and high + 1 may round differently: only when the rounding
+// bit is 0 and every bit below it is 1, so that high + 1 reaches the
+// midpoint. With the rounding bit 1 and every bit below it 1, high + 1 is the
+// next mantissa exactly, to which high rounds too (high is above the
+// midpoint). That is the common case of a value a double holds exactly,
+// such as 93.0 or 0.25: the truncated power puts the product just below it.
+constexpr bool undecided_high_word(std::uint64_t high, int shift) {
+    const std::uint64_t below_round_bit = (std::uint64_t{1} << shift) - 1;
+    return (high & ((below_round_bit << 1) | 1)) == below_round_bit;
+}
+
 // The powers for which any w (1 to 2^64 - 1) times 10^q is a normal, finite
 // double, and the table's power is truncated: 10^-307 is above the smallest
 // normal, 2^64 * 10^288 below the largest double, and 5^q is exact for q
@@ -68,8 +80,7 @@ QUOR_ALWAYS_INLINE std::uint64_t quick_normal_bits(std::uint64_t w, int q) {
     // on are kept, so the rounding bit is bit 9 or 10 of the high word.
     const int top = static_cast<int>(high >> 63);
     const int shift = 9 + top;
-    const std::uint64_t below_round_bit = (std::uint64_t{1} << shift) - 1;
-    if ((high & below_round_bit) == below_round_bit) {
+    if (undecided_high_word(high, shift)) {
         return 0;
     }
     const int unit_exponent = 11 + top + q + floor_log2_power_of_five(q) - w_shift;
@@ -92,12 +103,10 @@ QUOR_ALWAYS_INLINE binary_guess eisel_lemire(std::uint64_t w, int q) {
 
     // Usually the high product alone settles it: z and z + normal_w both lie
     // in [upper * 2^64, (upper.high + 2) * 2^128), so their high words are
-    // upper.high or upper.high + 1, and unless the bits below the rounding
-    // bit are all ones, both round alike.
+    // upper.high or upper.high + 1, which round alike (undecided_high_word).
     const rounding_position quick = find_rounding_position(upper.high, scale);
     if (!exact_power && quick.shift < 64) {
-        const std::uint64_t below_round_bit = (std::uint64_t{1} << quick.shift) - 1;
-        if ((upper.high & below_round_bit) != below_round_bit) {
+        if (!undecided_high_word(upper.high, quick.shift)) {
             const std::uint64_t with_round_bit = upper.high >> quick.shift;
             return binary_guess{true, (with_round_bit + 1) >> 1, with_round_bit >> 1, quick.unit_exponent};
         }
