@@ -111,38 +111,37 @@ inline std::uint64_t digits_without_point(const unsigned char *p, int word, int 
 
 struct window_number {
     bool taken;          // the number has this form; otherwise the rest means nothing
-    std::uint64_t value; // the digits, as one integer
+    std::uint64_t value; // the digits as one integer, times a power of ten for nine or more
     int exponent;        // value * 10^exponent
     int length;          // of the number text from `text` on
 };
 
-// The 192-bit integer high:middle:low moved up by `shift` (1 to 63) bits.
-QUOR_ALWAYS_INLINE void move_lanes_up(std::uint64_t *high, std::uint64_t *middle, std::uint64_t *low, int shift) {
-    *high = (*high << shift) | (*middle >> (64 - shift));
-    *middle = (*middle << shift) | (*low >> (64 - shift));
-    *low <<= shift;
-}
-
 // The value of a number's `digits` (1 to 19) digits, the point (at
-// `point`, 0 to 32, or none there) taken out.
+// `point`, 0 to 32, or none there) taken out, times 10^(19 - digits) for
+// nine digits or more (`scaled`, a 19-digit integer; below 10^19, it fits a
+// word).
 //
-// Nine digits or more are valued alike, whatever their count: the 24
-// lanes of three words, as one 192-bit integer, move up so that the last
-// digit takes the top lane, lanes beyond it falling out and leading zeros
-// coming in; each word then holds eight lanes of a fixed place.
-QUOR_ALWAYS_INLINE std::uint64_t digits_value(const unsigned char *text, int digits, int point) {
-    std::uint64_t low = digits_without_point(text, 0, point);
+// Nine digits or more are valued alike, whatever their count: the digits
+// stay where they are, lane i standing for 10^(18 - i), and the lanes from
+// `digits` on are cleared, so no shift follows the digits' count.
+struct digits_value_result {
+    std::uint64_t value;
+    int scale; // the value is the digits times 10^scale
+};
+
+QUOR_ALWAYS_INLINE digits_value_result digits_value(const unsigned char *text, int digits, int point) {
+    const std::uint64_t low = digits_without_point(text, 0, point);
     if (digits <= 8) {
-        return leading_lane_value(low, digits);
+        return digits_value_result{leading_lane_value(low, digits), 0};
     }
-    std::uint64_t middle = digits_without_point(text, 1, point);
-    std::uint64_t high = digits_without_point(text, 2, point);
-    // A move of 40 to 120 bits, in two halves of 20 to 60 bits each: no
-    // shift reaches 64, and no branch on the digits' count is needed.
-    const int shift = 8 * (24 - digits);
-    move_lanes_up(&high, &middle, &low, shift >> 1);
-    move_lanes_up(&high, &middle, &low, shift - (shift >> 1));
-    return (eight_lane_value(low) * 100000000 + eight_lane_value(middle)) * 100000000 + eight_lane_value(high);
+    // The lanes before `digits`: the point's lane masks serve, their place
+    // being a lane count alike.
+    const std::uint64_t middle = digits_without_point(text, 1, point) & k_point_lane_masks.kept[digits][1];
+    const std::uint64_t high = digits_without_point(text, 2, point) & k_point_lane_masks.kept[digits][2];
+    // Lanes 16 to 18 moved to the top of a word read as its last three digits.
+    const std::uint64_t value =
+        (eight_lane_value(low) * 100000000 + eight_lane_value(middle)) * 1000 + eight_lane_value(high << 40);
+    return digits_value_result{value, k_short_number_digits - digits};
 }
 
 // The short number whose text and the byte after it lie in one word (`word`,
@@ -204,7 +203,11 @@ QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text) {
     if (!number.taken) {
         return number;
     }
-    number.value = digits > 0 ? digits_value(text + first_digit, digits, value_point) : 0;
+    if (digits > 0) {
+        const digits_value_result value = digits_value(text + first_digit, digits, value_point);
+        number.value = value.value;
+        number.exponent -= value.scale;
+    }
     if ((text[end] | 0x20U) == 'e') {
         const unsigned char *p = text + end + 1;
         const bool negative = *p == '-';
