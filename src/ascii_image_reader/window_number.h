@@ -70,6 +70,32 @@ inline std::uint32_t non_digit_mask(const unsigned char *p) {
 }
 #endif
 
+// Where the digits of value start in a number text that ends at `end` (at
+// most one byte past the window): at the first byte from `text` on that is
+// neither a '0' nor a point, or at `end`.
+#if defined(__SSE2__)
+inline int first_significant_byte(const unsigned char *text, int end) {
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i point = _mm_set1_epi8('.');
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
+    const auto low_bits = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(low, zero), _mm_cmpeq_epi8(low, point))));
+    const auto high_bits = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, zero), _mm_cmpeq_epi8(high, point))));
+    const std::uint64_t significant = ~(low_bits | (high_bits << 16));
+    return lowest_set_bit((significant & 0xFFFFFFFFU) | (std::uint64_t{1} << end));
+}
+#else
+inline int first_significant_byte(const unsigned char *text, int end) {
+    int first = 0;
+    while (first < end && (text[first] == '0' || text[first] == '.')) {
+        ++first;
+    }
+    return first;
+}
+#endif
+
 // The lanes below `count` (0 to 8) of a word.
 constexpr std::uint64_t low_lanes(int count) {
     return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
@@ -191,9 +217,7 @@ QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text) {
     if (digits > k_short_number_digits) {
         // Leading zeros carry no value, nor does a point among them: a
         // small number's 17 digits often follow a few, as in 0.000123.
-        while (first_digit < end && (text[first_digit] == '0' || text[first_digit] == '.')) {
-            ++first_digit;
-        }
+        first_digit = first_significant_byte(text, end);
         const bool point_passed = point != 0 && first_digit > integer_digits;
         digits = end - first_digit - (point_passed ? 0 : point);
         value_point = point_passed ? static_cast<int>(k_number_window) : integer_digits - first_digit;
