@@ -143,9 +143,8 @@ struct window_number {
 };
 
 // The value of a number's `digits` (1 to 19) digits, the point (at
-// `point`, 0 to 32, or none there) taken out, times 10^(19 - digits) for
-// nine digits or more (`scaled`, a 19-digit integer; below 10^19, it fits a
-// word).
+// `point`, 0 to 32, or none there) taken out; for nine digits or more, times
+// 10^(19 - digits), a 19-digit integer (below 10^19, it fits a word).
 //
 // Nine digits or more are valued alike, whatever their count: the digits
 // stay where they are, lane i standing for 10^(18 - i), and the lanes from
@@ -155,19 +154,62 @@ struct digits_value_result {
     int scale; // the value is the digits times 10^scale
 };
 
-QUOR_ALWAYS_INLINE digits_value_result digits_value(const unsigned char *text, int digits, int point) {
+#if defined(__SSE2__)
+// The 24 lanes in two registers, valued pairs, then quadruples, then
+// eights at a time by multiply-adds of 16-bit lanes; lanes 16 to 18, the
+// last three that count, get weights of their own, 100, 10 and 1.
+QUOR_ALWAYS_INLINE std::uint64_t nine_or_more_digits_value(const unsigned char *text, int digits, int point) {
+    // The lane masks' rows are 24 bytes, lane i in byte i.
+    const auto *kept = reinterpret_cast<const unsigned char *>(k_point_lane_masks.kept[point]);
+    const auto *wanted = reinterpret_cast<const unsigned char *>(k_point_lane_masks.kept[digits]);
+    const __m128i kept_low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kept));
+    const __m128i kept_high = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kept + 16));
+    const __m128i low_text =
+        _mm_or_si128(_mm_and_si128(kept_low, _mm_loadu_si128(reinterpret_cast<const __m128i *>(text))),
+                     _mm_andnot_si128(kept_low, _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 1))));
+    const __m128i high_text =
+        _mm_or_si128(_mm_and_si128(kept_high, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(text + 16))),
+                     _mm_andnot_si128(kept_high, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(text + 17))));
+    const __m128i zero_digit = _mm_set1_epi8('0');
+    const __m128i low =
+        _mm_and_si128(_mm_sub_epi8(low_text, zero_digit), _mm_loadu_si128(reinterpret_cast<const __m128i *>(wanted)));
+    const __m128i high = _mm_and_si128(_mm_sub_epi8(high_text, zero_digit),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i *>(wanted + 16)));
+    // Pairs: the first digit of each 16-bit lane is its low byte.
+    const __m128i low_byte = _mm_set1_epi16(0x00FF);
+    const __m128i low_pairs =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(low, low_byte), _mm_set1_epi16(10)), _mm_srli_epi16(low, 8));
+    const __m128i high_pairs =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(high, low_byte), _mm_setr_epi16(10, 1, 0, 0, 0, 0, 0, 0)),
+                      _mm_srli_epi16(high, 8));
+    // Quadruples in 32-bit lanes; lane 16 to 18's three digits in the first.
+    const __m128i low_quads = _mm_madd_epi16(low_pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+    const __m128i high_quads = _mm_madd_epi16(high_pairs, _mm_setr_epi16(10, 1, 0, 0, 0, 0, 0, 0));
+    // At most 9999, the quadruples fit 16-bit lanes again.
+    const __m128i eights =
+        _mm_madd_epi16(_mm_packs_epi32(low_quads, high_quads), _mm_setr_epi16(10000, 1, 10000, 1, 1, 0, 0, 0));
+    const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
+    const auto second = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
+    const auto last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 8)));
+    return (std::uint64_t{first} * 100000000 + second) * 1000 + last;
+}
+#else
+QUOR_ALWAYS_INLINE std::uint64_t nine_or_more_digits_value(const unsigned char *text, int digits, int point) {
     const std::uint64_t low = digits_without_point(text, 0, point);
-    if (digits <= 8) {
-        return digits_value_result{leading_lane_value(low, digits), 0};
-    }
     // The lanes before `digits`: the point's lane masks serve, their place
     // being a lane count alike.
     const std::uint64_t middle = digits_without_point(text, 1, point) & k_point_lane_masks.kept[digits][1];
     const std::uint64_t high = digits_without_point(text, 2, point) & k_point_lane_masks.kept[digits][2];
     // Lanes 16 to 18 moved to the top of a word read as its last three digits.
-    const std::uint64_t value =
-        (eight_lane_value(low) * 100000000 + eight_lane_value(middle)) * 1000 + eight_lane_value(high << 40);
-    return digits_value_result{value, k_short_number_digits - digits};
+    return (eight_lane_value(low) * 100000000 + eight_lane_value(middle)) * 1000 + eight_lane_value(high << 40);
+}
+#endif
+
+QUOR_ALWAYS_INLINE digits_value_result digits_value(const unsigned char *text, int digits, int point) {
+    if (digits <= 8) {
+        return digits_value_result{leading_lane_value(digits_without_point(text, 0, point), digits), 0};
+    }
+    return digits_value_result{nine_or_more_digits_value(text, digits, point), k_short_number_digits - digits};
 }
 
 // The short number whose text and the byte after it lie in one word (`word`,
