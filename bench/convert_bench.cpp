@@ -2,7 +2,7 @@
 // locale) and std::from_chars, on the same strings in the same run. Each
 // string sits in one buffer as the reader's fields do, followed by a
 // delimiter, eight to a line; every parser gets the string's start, and
-// fast_float and from_chars its end, the bounded conversion the buffer's end
+// fast_float and from_chars its end, ours as a read runs it the buffer's end
 // (the reader lets it read to its block's end, well past the line).
 #include <charconv>
 #include <cmath>
@@ -85,9 +85,12 @@ std::vector<data_set> make_sets() {
 // The parser is a template argument, not a pointer, and inlined: each
 // parser gets its own loop, with no call in it, as the reader's loop holds
 // its conversion.
-template <auto parse> void run(benchmark::State &state, const data_set &set) {
+template <auto parse, bool in_nearest_rounding = false> void run(benchmark::State &state, const data_set &set) {
     const unsigned char *base = set.buffer.data();
     const unsigned char *readable_end = base + set.buffer.size();
+    // As a read does, once for all its numbers.
+    const quor::float_environment caller =
+        in_nearest_rounding ? quor::enter_nearest_rounding() : quor::float_environment{};
     for (auto _ : state) {
         std::uint64_t sum = 0;
         for (std::size_t i = 0; i < set.begin.size(); ++i) {
@@ -97,6 +100,9 @@ template <auto parse> void run(benchmark::State &state, const data_set &set) {
             sum += bits;
         }
         benchmark::DoNotOptimize(sum);
+    }
+    if (in_nearest_rounding) {
+        quor::leave_nearest_rounding(caller);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(set.begin.size()));
@@ -111,11 +117,12 @@ QUOR_ALWAYS_INLINE double parse_ours(const unsigned char *begin, const unsigned 
     return value;
 }
 
-// The conversion told how far it may read, as the reader tells it.
-QUOR_ALWAYS_INLINE double parse_ours_bounded(const unsigned char *begin, const unsigned char * /*end*/,
+// The conversion as a read runs it: told how far it may read, inside the
+// read's nearest-rounding scope.
+QUOR_ALWAYS_INLINE double parse_ours_in_read(const unsigned char *begin, const unsigned char * /*end*/,
                                              const unsigned char *readable_end) {
     double value = 0;
-    quor::convert_field(begin, readable_end, &value);
+    quor::convert_field<true>(begin, readable_end, &value);
     return value;
 }
 
@@ -147,9 +154,11 @@ bool parsers_agree(const data_set &set) {
         const unsigned char *end = base + set.end[i];
         const unsigned char *readable_end = base + set.buffer.size();
         const double ours = parse_ours(begin, end, readable_end);
-        const double bounded = parse_ours_bounded(begin, end, readable_end);
+        const quor::float_environment caller = quor::enter_nearest_rounding();
+        const double in_read = parse_ours_in_read(begin, end, readable_end);
+        quor::leave_nearest_rounding(caller);
         const double reference = parse_strtod(begin, end, readable_end);
-        if (std::memcmp(&ours, &reference, sizeof ours) != 0 || std::memcmp(&bounded, &reference, sizeof ours) != 0) {
+        if (std::memcmp(&ours, &reference, sizeof ours) != 0 || std::memcmp(&in_read, &reference, sizeof ours) != 0) {
             std::fprintf(stderr, "%s: string %zu differs from strtod\n", set.name.c_str(), i);
             return false;
         }
@@ -167,8 +176,8 @@ int main(int argc, char **argv) {
         }
         benchmark::RegisterBenchmark((set.name + "/ours").c_str(),
                                      [&set](benchmark::State &state) { run<parse_ours>(state, set); });
-        benchmark::RegisterBenchmark((set.name + "/ours_bounded").c_str(),
-                                     [&set](benchmark::State &state) { run<parse_ours_bounded>(state, set); });
+        benchmark::RegisterBenchmark((set.name + "/ours_in_read").c_str(),
+                                     [&set](benchmark::State &state) { run<parse_ours_in_read, true>(state, set); });
         benchmark::RegisterBenchmark((set.name + "/fast_float").c_str(),
                                      [&set](benchmark::State &state) { run<parse_fast_float>(state, set); });
         benchmark::RegisterBenchmark((set.name + "/strtod").c_str(),

@@ -31,10 +31,10 @@ for run in runs:
     if (data_set, parser) not in results or figures[0] < results[(data_set, parser)][0]:
         results[(data_set, parser)] = figures
 
-parsers = ["ours", "ours_bounded", "fast_float", "strtod", "from_chars"]
+parsers = ["ours", "ours_in_read", "fast_float", "strtod", "from_chars"]
 print("ns per number (MB/s); ratios are speed-ups: above 1.00 ours is faster")
 header = f"{'data set':<14}" + "".join(f"{p:>20}" for p in parsers)
-header += f"{'ours/ff':>9}{'bounded/ff':>11}{'ours/strtod':>12}{'bounded/strtod':>15}"
+header += f"{'ours/ff':>9}{'in_read/ff':>11}{'ours/strtod':>12}{'in_read/strtod':>15}"
 print(header)
 for data_set in order:
     line = f"{data_set:<14}"
@@ -42,7 +42,7 @@ for data_set in order:
         ns, mbps = results[(data_set, parser)]
         line += f"{ns:>11.1f} ({mbps:>5.0f})"
     ns = {p: results[(data_set, p)][0] for p in parsers}
-    line += f"{ns['fast_float'] / ns['ours']:>9.2f}{ns['fast_float'] / ns['ours_bounded']:>11.2f}"
-    line += f"{ns['strtod'] / ns['ours']:>12.2f}{ns['strtod'] / ns['ours_bounded']:>15.2f}"
+    line += f"{ns['fast_float'] / ns['ours']:>9.2f}{ns['fast_float'] / ns['ours_in_read']:>11.2f}"
+    line += f"{ns['strtod'] / ns['ours']:>12.2f}{ns['strtod'] / ns['ours_in_read']:>15.2f}"
     print(line)
 PY

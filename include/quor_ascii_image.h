@@ -28,8 +28,11 @@
  *   white-space bytes 0x09-0x0D: [+-] digits [. digits] [(e|E) [+-] digits],
  *   at least one digit before the exponent, at most 349 characters after the
  *   sign. The result is correctly rounded (to nearest, ties to even) whatever
- *   the caller's locale or floating-point environment; no floating-point
- *   exception flag is raised. Too large gives +-infinity, too small a
+ *   the caller's locale or floating-point environment, which the call
+ *   leaves exactly as it found it: no exception flag is raised, no trap
+ *   fires (on x86-64 the call runs in an SSE state of its own, round to
+ *   nearest with every exception masked, and puts the caller's back, its
+ *   flags included). Too large gives +-infinity, too small a
  *   subnormal or a zero of the number's sign. A field that does not start
  *   with a number leaves its slot unchanged; that is no failure.
  *

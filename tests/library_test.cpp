@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 #include "quor_ascii_image.h"
 #include "support/image_files.h"
 
@@ -86,7 +90,9 @@ TEST(SharedLibrary, ClosesTheFileAfterEveryStatus) {
 
 // Numbers whose rounding a wrong floating-point environment would change.
 const char k_hard_numbers[] = "0.1 2.2250738585072011e-308 1.7976931348623159e308 9007199254740993 "
-                              "4503599627370497.5 1e23 2.4703282292062328e-324 -1e-400 0.3 123456.789e-5\n";
+                              "4503599627370497.5 1e23 2.4703282292062328e-324 -1e-400 0.3 123456.789e-5 "
+                              "-93.7 0.000001\n";
+constexpr std::size_t k_hard_number_count = 12;
 
 TEST(SharedLibrary, SameBitsUnderEveryRoundingMode) {
     const read_fn reader = loaded_reader();
@@ -100,12 +106,12 @@ TEST(SharedLibrary, SameBitsUnderEveryRoundingMode) {
         nearest.push_back(std::strtod(p, &end));
         p = end;
     }
-    ASSERT_EQ(nearest.size(), 10U);
+    ASSERT_EQ(nearest.size(), k_hard_number_count);
     for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         ASSERT_EQ(std::fesetround(mode), 0);
         std::feclearexcept(FE_ALL_EXCEPT);
-        std::vector<double> values(10);
-        const std::int32_t status = reader(path.c_str(), 10, 0, 0, 1, 1, values.data());
+        std::vector<double> values(k_hard_number_count);
+        const std::int32_t status = reader(path.c_str(), k_hard_number_count, 0, 0, 1, 1, values.data());
         const int raised = std::fetestexcept(FE_ALL_EXCEPT);
         const int mode_after = std::fegetround();
         std::fesetround(FE_TONEAREST);
@@ -115,6 +121,38 @@ TEST(SharedLibrary, SameBitsUnderEveryRoundingMode) {
         EXPECT_EQ(bits_of(values), bits_of(nearest)) << "rounding mode " << mode;
     }
 }
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// The caller's whole SSE state comes back as it was: a flag it had raised,
+// flush-to-zero and denormals-are-zero, its rounding mode, and an
+// exception it unmasked, which a flag raised by the read would have turned
+// into a trap.
+TEST(SharedLibrary, CallerFloatStateComesBackWhole) {
+    const read_fn reader = loaded_reader();
+    ASSERT_NE(reader, nullptr);
+    const quor_test::temp_folder folder;
+    const std::string path = folder.write("hard.txt", k_hard_numbers);
+    std::vector<double> nearest(k_hard_number_count);
+    ASSERT_EQ(reader(path.c_str(), k_hard_number_count, 0, 0, 1, 1, nearest.data()), ASCII_IMAGE_OK);
+
+    const unsigned int default_state = _mm_getcsr();
+    constexpr unsigned int k_zero_divide_flag = 0x0004;
+    constexpr unsigned int k_inexact_mask = 0x1000;
+    constexpr unsigned int k_round_upward = 0x4000;
+    constexpr unsigned int k_flush_to_zero = 0x8000;
+    constexpr unsigned int k_denormals_are_zero = 0x0040;
+    const unsigned int caller_state = (default_state & ~k_inexact_mask & ~0x6000U) | k_zero_divide_flag |
+                                      k_round_upward | k_flush_to_zero | k_denormals_are_zero;
+    std::vector<double> values(k_hard_number_count);
+    _mm_setcsr(caller_state);
+    const std::int32_t status = reader(path.c_str(), k_hard_number_count, 0, 0, 1, 1, values.data());
+    const unsigned int state_after = _mm_getcsr();
+    _mm_setcsr(default_state);
+    EXPECT_EQ(status, ASCII_IMAGE_OK);
+    EXPECT_EQ(state_after, caller_state) << std::hex << state_after;
+    EXPECT_EQ(bits_of(values), bits_of(nearest));
+}
+#endif
 
 TEST(SharedLibrary, ThreadsReadSharedAndPrivateFilesAtOnce) {
     const read_fn reader = loaded_reader();

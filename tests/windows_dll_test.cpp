@@ -151,6 +151,8 @@ class WindowsFloatingPointControl : public WindowsDll {
 
     static constexpr const char *k_numbers[] = {
         "0.1",
+        "-93.7",
+        "0.000001",
         "0.30000000000000004",
         "1e23",
         "8.988465674311579e307",

@@ -11,6 +11,7 @@
 
 #include "binary64.h"
 #include "inline_hints.h"
+#include "nearest_rounding.h"
 #include "window_number.h"
 #include "word_to_binary.h"
 
@@ -42,6 +43,11 @@ inline constexpr std::size_t k_field_reach = 1 + k_number_reach;
 // The same as convert_field(field, limit, slot) below, for a field with
 // k_field_reach bytes or more before `limit`, as every field of the reader
 // has: no test of the room is left in the reader's loop.
+//
+// With `in_nearest_rounding`, the caller has entered the nearest-rounding
+// scope (nearest_rounding.h), as the reader does for a whole read: a number
+// read from one word then takes one exact division.
+template <bool in_nearest_rounding = false>
 QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *field, const unsigned char *limit,
                                                           double *slot) {
     // White space before the number leaves the fast paths untaken: the
@@ -50,17 +56,23 @@ QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *f
     const bool negative = *p == '-';
     p += (*p == '-' || *p == '+') ? 1 : 0;
     window_number number = read_word_number(load_word(p));
-    if (!number.taken) {
-        number = read_window_number(p);
-    }
-    if (!number.taken) {
-        return convert_field_in_general(field, limit, slot);
-    }
     std::uint64_t bits = 0;
-    if (number.exponent == 0 && number.value < (k_hidden_bit << 1)) {
-        bits = exact_integer_bits(number.value); // zero included
-    } else if (number.value != 0) {
-        bits = word_to_binary(number.value, number.exponent);
+    if (in_nearest_rounding && k_has_nearest_rounding_scope && number.taken) {
+        // At most 7 digits, and 10^-6 at the least.
+        bits = number.exponent == 0 ? exact_integer_bits(number.value)
+                                    : exact_quotient_bits(number.value, -number.exponent);
+    } else {
+        if (!number.taken) {
+            number = read_window_number(p);
+        }
+        if (!number.taken) {
+            return convert_field_in_general(field, limit, slot);
+        }
+        if (number.exponent == 0 && number.value < (k_hidden_bit << 1)) {
+            bits = exact_integer_bits(number.value); // zero included
+        } else if (number.value != 0) {
+            bits = word_to_binary(number.value, number.exponent);
+        }
     }
     bits |= negative ? k_sign_bit : 0;
     std::memcpy(slot, &bits, sizeof bits);
@@ -76,10 +88,13 @@ QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *f
 // Inline, so that the reader's loop holds the common number's whole path
 // (window_number.h, word_to_binary.h) with no call and no large frame; every
 // other number goes to the general reading, which starts again.
+//
+// `in_nearest_rounding` as for convert_field_in_room.
+template <bool in_nearest_rounding = false>
 QUOR_ALWAYS_INLINE field_conversion convert_field(const unsigned char *field, const unsigned char *limit,
                                                   double *slot) {
     if (static_cast<std::size_t>(limit - field) >= k_field_reach) {
-        return convert_field_in_room(field, limit, slot);
+        return convert_field_in_room<in_nearest_rounding>(field, limit, slot);
     }
     return convert_field_in_general(field, limit, slot);
 }

@@ -61,7 +61,7 @@ const unsigned char *convert_data_line(const unsigned char *line_begin, const un
         }
         // Indexed rather than stepped: a pointer stepped past the last field
         // of a line other than the first would point beyond the array.
-        p = convert_field_in_room(p, readable, line_slot + j * field_stride).number_end;
+        p = convert_field_in_room<true>(p, readable, line_slot + j * field_stride).number_end;
         if (++j == fields_per_line) {
             return skip_field_rest(p);
         }
@@ -172,7 +172,11 @@ read_ascii_image(const char *path, std::int32_t field_count_1, std::int32_t fiel
 
     quor::line_reader reader; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by read()
     quor::start_line_reader(&reader, &source);
+    // The conversion's divisions run in an environment of the reader's own;
+    // the caller's comes back as it was, its flags too.
+    const quor::float_environment caller_environment = quor::enter_nearest_rounding();
     const std::int32_t status = quor::read_open_image(&reader, fields_per_line, data_line_count, values);
+    quor::leave_nearest_rounding(caller_environment);
     quor::close_file_source(&source);
     return status;
 }

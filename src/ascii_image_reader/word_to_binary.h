@@ -21,6 +21,33 @@ inline std::uint64_t exact_integer_bits(std::uint64_t n) {
     return std::bit_cast<std::uint64_t>(static_cast<double>(static_cast<std::int64_t>(n)));
 }
 
+// 10^0 to 10^22: every power of ten that a double holds exactly (5^22 <
+// 2^53), built by products that are all exact.
+struct exact_powers_of_ten {
+    double power[23];
+};
+
+constexpr exact_powers_of_ten make_exact_powers_of_ten() {
+    exact_powers_of_ten table{};
+    double power = 1;
+    for (double &entry : table.power) {
+        entry = power;
+        power *= 10;
+    }
+    return table;
+}
+
+inline constexpr exact_powers_of_ten k_exact_powers_of_ten = make_exact_powers_of_ten();
+
+// The bits of w / 10^k for w < 2^53 and k from 0 to 22, inside a read's
+// nearest-rounding scope (nearest_rounding.h) only: both operands are
+// doubles exactly, so the one division rounds the quotient correctly. An
+// integer (k = 0) divides by 1, which is exact.
+inline std::uint64_t exact_quotient_bits(std::uint64_t w, int k) {
+    return std::bit_cast<std::uint64_t>(static_cast<double>(static_cast<std::int64_t>(w)) /
+                                        k_exact_powers_of_ten.power[k]);
+}
+
 // The correctly rounded bits of w * 10^q where eisel_lemire gave `guess`
 // undecided (convert_field.cpp).
 std::uint64_t round_word_exactly(std::uint64_t w, int q, const binary_guess &guess);
