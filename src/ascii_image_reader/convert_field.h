@@ -5,6 +5,7 @@
 #ifndef QUOR_ASCII_IMAGE_CONVERT_FIELD_H
 #define QUOR_ASCII_IMAGE_CONVERT_FIELD_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,14 +56,20 @@ QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *f
     const unsigned char *p = field;
     const bool negative = *p == '-';
     p += (*p == '-' || *p == '+') ? 1 : 0;
-    window_number number = read_word_number(load_word(p));
+    const word_number word = read_word_number(load_word(p));
     std::uint64_t bits = 0;
-    if (in_nearest_rounding && k_has_nearest_rounding_scope && number.taken) {
-        // At most 7 digits, and 10^-6 at the least.
-        bits = number.exponent == 0 ? exact_integer_bits(number.value)
-                                    : exact_quotient_bits(number.value, -number.exponent);
+    int length = word.length;
+    if (in_nearest_rounding && k_has_nearest_rounding_scope && word.taken) {
+        // At most 7 digits, and 10^-6 at the least: exact, or one exact
+        // division.
+        const double value = eight_lane_double(word.lanes);
+        bits = word.exponent == 0 ? std::bit_cast<std::uint64_t>(value)
+                                  : std::bit_cast<std::uint64_t>(value / k_exact_powers_of_ten.power[-word.exponent]);
     } else {
-        if (!number.taken) {
+        window_number number{word.taken, 0, word.exponent, word.length};
+        if (word.taken) {
+            number.value = eight_lane_value(word.lanes);
+        } else {
             number = read_window_number(p);
         }
         if (!number.taken) {
@@ -73,10 +80,11 @@ QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *f
         } else if (number.value != 0) {
             bits = word_to_binary(number.value, number.exponent);
         }
+        length = number.length;
     }
     bits |= negative ? k_sign_bit : 0;
     std::memcpy(slot, &bits, sizeof bits);
-    return field_conversion{p + number.length, true};
+    return field_conversion{p + length, true};
 }
 
 // The same as convert_field(field, slot), where every byte from `field` up

@@ -216,7 +216,14 @@ QUOR_ALWAYS_INLINE digits_value_result digits_value(const unsigned char *text, i
 // loaded from the text): up to 7 digits, or digits and a point in at most 7
 // bytes, with no exponent. Everything comes from the one load, with no mask
 // over the window; any other number is left untaken, for the window.
-QUOR_ALWAYS_INLINE window_number read_word_number(std::uint64_t word) {
+struct word_number {
+    bool taken;          // the number has this form; otherwise the rest means nothing
+    std::uint64_t lanes; // its digits, the point taken out, as eight digit lanes (eight_lane_value)
+    int exponent;        // the digits' value times 10^exponent (0 to -6)
+    int length;          // of the number text
+};
+
+QUOR_ALWAYS_INLINE word_number read_word_number(std::uint64_t word) {
     const std::uint64_t lanes = word ^ 0x3030303030303030U;
     const std::uint64_t non_digits = non_digit_lanes(lanes);
     // Bit 8 * n + 7 for the first non-digit, byte n; 64 when there is none.
@@ -224,12 +231,12 @@ QUOR_ALWAYS_INLINE window_number read_word_number(std::uint64_t word) {
     const unsigned char after_integer = static_cast<unsigned char>(word >> ((first - 7) & 63));
     if (after_integer != '.') {
         const bool taken = first > 7 && first < 64 && (after_integer | 0x20U) != 'e';
-        return window_number{taken, eight_lane_value(lanes << ((71 - first) & 63)), 0, first >> 3};
+        return word_number{taken, lanes << ((71 - first) & 63), 0, first >> 3};
     }
     // The point's lane cleared, the lowest lane left ends the fraction.
     const std::uint64_t after_point = non_digits & (non_digits - 1);
     if (after_point == 0) {
-        return window_number{false, 0, 0, 0}; // a longer fraction
+        return word_number{false, 0, 0, 0}; // a longer fraction
     }
     const int end = lowest_set_bit(after_point);
     const unsigned char after_fraction = static_cast<unsigned char>(word >> ((end - 7) & 63));
@@ -238,9 +245,33 @@ QUOR_ALWAYS_INLINE window_number read_word_number(std::uint64_t word) {
     // The fraction's lanes moved down onto the point's.
     const std::uint64_t integer_lanes = low_lanes(first >> 3);
     const std::uint64_t joined = (lanes & integer_lanes) | ((lanes >> 8) & ~integer_lanes);
-    return window_number{taken, eight_lane_value(joined << ((64 - 8 * digits) & 63)), (first >> 3) - (end >> 3) + 1,
-                         end >> 3};
+    return word_number{taken, joined << ((64 - 8 * digits) & 63), (first >> 3) - (end >> 3) + 1, end >> 3};
 }
+
+// The value of eight digit lanes as a double, which holds it exactly (it is
+// below 10^8).
+#if defined(__SSE2__)
+// Widened to 16-bit lanes and joined by multiply-adds, pairs, quadruples,
+// then the whole, and converted from the 32-bit lane with no trip through a
+// general register.
+QUOR_ALWAYS_INLINE double eight_lane_double(std::uint64_t lanes) {
+#if defined(__x86_64__) || defined(_M_X64)
+    const __m128i packed = _mm_cvtsi64_si128(static_cast<long long>(lanes));
+#else
+    const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&lanes));
+#endif
+    const __m128i wide = _mm_unpacklo_epi8(packed, _mm_setzero_si128());
+    const __m128i pairs = _mm_madd_epi16(wide, _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1));
+    const __m128i quads = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+    const __m128i whole =
+        _mm_madd_epi16(_mm_packs_epi32(quads, quads), _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+    return _mm_cvtsd_f64(_mm_cvtepi32_pd(whole));
+}
+#else
+inline double eight_lane_double(std::uint64_t lanes) {
+    return static_cast<double>(static_cast<std::int64_t>(eight_lane_value(lanes)));
+}
+#endif
 
 // `text` follows the sign; k_number_reach bytes from it may be read.
 QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text) {

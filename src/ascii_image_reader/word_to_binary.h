@@ -37,16 +37,10 @@ constexpr exact_powers_of_ten make_exact_powers_of_ten() {
     return table;
 }
 
+// Inside a read's nearest-rounding scope (nearest_rounding.h), w / 10^k for
+// a double w that holds an integer below 2^53 exactly is one correctly
+// rounded division: both operands are exact.
 inline constexpr exact_powers_of_ten k_exact_powers_of_ten = make_exact_powers_of_ten();
-
-// The bits of w / 10^k for w < 2^53 and k from 0 to 22, inside a read's
-// nearest-rounding scope (nearest_rounding.h) only: both operands are
-// doubles exactly, so the one division rounds the quotient correctly. An
-// integer (k = 0) divides by 1, which is exact.
-inline std::uint64_t exact_quotient_bits(std::uint64_t w, int k) {
-    return std::bit_cast<std::uint64_t>(static_cast<double>(static_cast<std::int64_t>(w)) /
-                                        k_exact_powers_of_ten.power[k]);
-}
 
 // The correctly rounded bits of w * 10^q where eisel_lemire gave `guess`
 // undecided (convert_field.cpp).
