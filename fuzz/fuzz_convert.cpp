@@ -119,6 +119,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::fprintf(stderr, "the bounded conversion reading ahead differs\n");
         std::abort();
     }
+    // And so must the form a read runs, in the read's own rounding.
+    std::memcpy(&bounded_slot, &untouched, sizeof bounded_slot);
+    const quor::float_environment caller = quor::enter_nearest_rounding();
+    const quor::field_conversion in_read =
+        quor::convert_field<true>(ahead.data(), ahead.data() + ahead.size(), &bounded_slot);
+    quor::leave_nearest_rounding(caller);
+    if (in_read.stored != result.stored || in_read.number_end - ahead.data() != result.number_end - field.data() ||
+        std::memcmp(&bounded_slot, &slot, sizeof slot) != 0) {
+        std::fprintf(stderr, "the conversion as a read runs it differs\n");
+        std::abort();
+    }
 
     const reference expected = reference_scan(field);
     if (!expected.has_digits) {
