@@ -10,6 +10,7 @@
 #include "field_splitter.h"
 #include "file_source.h"
 #include "header_test.h"
+#include "inline_hints.h"
 #include "line_reader.h"
 
 namespace quor {
@@ -52,8 +53,9 @@ slot_layout make_slot_layout(double *values, std::int64_t fields_per_line, std::
 // A zero byte where a field would start leaves no field. A line feed there
 // is a field without a number (the line ended with a delimiter); right after
 // a field it ends the line.
-const unsigned char *convert_data_line(const unsigned char *line_begin, const unsigned char *readable,
-                                       std::int64_t fields_per_line, double *line_slot, std::ptrdiff_t field_stride) {
+QUOR_ALWAYS_INLINE const unsigned char *convert_data_line(const unsigned char *line_begin,
+                                                          const unsigned char *readable, std::int64_t fields_per_line,
+                                                          double *line_slot, std::ptrdiff_t field_stride) {
     const unsigned char *p = skip_delimiters(line_begin);
     for (std::int64_t j = 0;;) {
         if (*p == 0) {
@@ -89,6 +91,46 @@ const unsigned char *end_of_taken_line(const unsigned char *stop, const unsigned
     return static_cast<const unsigned char *>(line_feed) + 1;
 }
 
+// The same, for a line read alone (the first, and those that come through
+// read_line): out of line, so that the loop over whole lines alone holds the
+// conversion's code.
+QUOR_NEVER_INLINE bool convert_line_alone(const line_reader *reader, const line_view &line,
+                                          std::int64_t fields_per_line, double *line_slot,
+                                          std::ptrdiff_t field_stride) {
+    return convert_data_line(line.begin, readable_end(reader, line), fields_per_line, line_slot, field_stride) !=
+           nullptr;
+}
+
+// Converts the fields of the lines of a run of whole lines in the block,
+// from reader->next up to `whole`, or until `*taken` reaches
+// `data_line_count`; each line's slots start `line_stride` after the last
+// line's, the first at `*line_slot`. The loop keeps its state in locals and
+// leaves the reader past the lines taken. Returns false when a line misses a
+// field.
+bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::int64_t fields_per_line,
+                         std::int64_t data_line_count, const slot_layout &slots, double **line_slot,
+                         std::int64_t *taken) {
+    const unsigned char *next = reader->next;
+    const unsigned char *const readable = reader->limit + k_read_slack;
+    double *slot = *line_slot;
+    std::int64_t i = *taken;
+    for (;;) {
+        const unsigned char *const stop = convert_data_line(next, readable, fields_per_line, slot, slots.field_stride);
+        if (stop == nullptr) {
+            return false;
+        }
+        next = end_of_taken_line(stop, whole);
+        if (++i == data_line_count || next == whole) {
+            break;
+        }
+        slot += slots.line_stride;
+    }
+    reader->next = next;
+    *line_slot = slot;
+    *taken = i;
+    return true;
+}
+
 // Reads the data lines and converts their fields; line 0 is `first_line`,
 // already read. A line wholly inside the block is split in place without a
 // search for its line feed first: the split finds it. The others come through
@@ -96,36 +138,28 @@ const unsigned char *end_of_taken_line(const unsigned char *stop, const unsigned
 std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, std::int64_t fields_per_line,
                              std::int64_t data_line_count, const slot_layout &slots) {
     double *line_slot = slots.first_slot;
-    const unsigned char *line_begin = first_line.begin;
-    const unsigned char *readable = readable_end(reader, first_line);
-    const unsigned char *whole_lines = nullptr; // non-null while the line sits in place in the block
-    for (std::int64_t i = 0;;) {
-        const unsigned char *const stop =
-            convert_data_line(line_begin, readable, fields_per_line, line_slot, slots.field_stride);
-        if (stop == nullptr) {
-            return ASCII_IMAGE_MISSING_FIELD;
-        }
-        if (whole_lines != nullptr) {
-            reader->next = end_of_taken_line(stop, whole_lines);
-        }
-        if (++i == data_line_count) {
-            return ASCII_IMAGE_OK;
-        }
+    if (!convert_line_alone(reader, first_line, fields_per_line, line_slot, slots.field_stride)) {
+        return ASCII_IMAGE_MISSING_FIELD;
+    }
+    for (std::int64_t i = 1; i < data_line_count;) {
         line_slot += slots.line_stride;
-        whole_lines = whole_lines_end(reader);
-        if (reader->next < whole_lines) {
-            line_begin = reader->next;
-            readable = reader->limit + k_read_slack;
+        const unsigned char *const whole = whole_lines_end(reader);
+        if (reader->next < whole) {
+            if (!convert_whole_lines(reader, whole, fields_per_line, data_line_count, slots, &line_slot, &i)) {
+                return ASCII_IMAGE_MISSING_FIELD;
+            }
             continue;
         }
-        whole_lines = nullptr;
         line_view line{};
         if (!read_line(reader, &line)) {
             return ASCII_IMAGE_SHORT_FILE;
         }
-        line_begin = line.begin;
-        readable = readable_end(reader, line);
+        if (!convert_line_alone(reader, line, fields_per_line, line_slot, slots.field_stride)) {
+            return ASCII_IMAGE_MISSING_FIELD;
+        }
+        ++i;
     }
+    return ASCII_IMAGE_OK;
 }
 
 std::int32_t read_open_image(line_reader *reader, std::int64_t fields_per_line, std::int64_t data_line_count,
