@@ -47,7 +47,8 @@ inline constexpr std::size_t k_field_reach = 1 + k_number_reach;
 //
 // With `in_nearest_rounding`, the caller has entered the nearest-rounding
 // scope (nearest_rounding.h), as the reader does for a whole read: a number
-// read from one word then takes one exact division.
+// read from one word is then valued and converted in SSE registers, exactly,
+// and a fraction takes one division, correctly rounded there.
 template <bool in_nearest_rounding = false>
 QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *field, const unsigned char *limit,
                                                           double *slot) {

@@ -12,6 +12,9 @@
 // digits. Anything else (more digits, a longer exponent, no digit at all) is
 // left to the general reading, which starts again from the text.
 //
+// Nine digits or more keep their places in the window: the value comes
+// out times 10^(19 - digits), and the exponent takes the difference.
+//
 // In front of the window, an integer or decimal short enough to end inside
 // one word is read from that word alone (read_word_number).
 #ifndef QUOR_ASCII_IMAGE_WINDOW_NUMBER_H
