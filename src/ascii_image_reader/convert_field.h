@@ -71,7 +71,7 @@ QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *f
         if (word.taken) {
             number.value = eight_lane_value(word.lanes);
         } else {
-            number = read_window_number(p);
+            number = read_window_number(p, word.point);
         }
         if (!number.taken) {
             return convert_field_in_general(field, limit, slot);

@@ -224,6 +224,7 @@ struct word_number {
     std::uint64_t lanes; // its digits, the point taken out, as eight digit lanes (eight_lane_value)
     int exponent;        // the digits' value times 10^exponent (0 to -6)
     int length;          // of the number text
+    int point; // untaken: where the point is, when the word showed it with digits after it to its end; else -1
 };
 
 QUOR_ALWAYS_INLINE word_number read_word_number(std::uint64_t word) {
@@ -234,12 +235,12 @@ QUOR_ALWAYS_INLINE word_number read_word_number(std::uint64_t word) {
     const unsigned char after_integer = static_cast<unsigned char>(word >> ((first - 7) & 63));
     if (after_integer != '.') {
         const bool taken = first > 7 && first < 64 && (after_integer | 0x20U) != 'e';
-        return word_number{taken, lanes << ((71 - first) & 63), 0, first >> 3};
+        return word_number{taken, lanes << ((71 - first) & 63), 0, first >> 3, -1};
     }
     // The point's lane cleared, the lowest lane left ends the fraction.
     const std::uint64_t after_point = non_digits & (non_digits - 1);
     if (after_point == 0) {
-        return word_number{false, 0, 0, 0}; // a longer fraction
+        return word_number{false, 0, 0, 0, first >> 3}; // a longer fraction
     }
     const int end = lowest_set_bit(after_point);
     const unsigned char after_fraction = static_cast<unsigned char>(word >> ((end - 7) & 63));
@@ -248,7 +249,7 @@ QUOR_ALWAYS_INLINE word_number read_word_number(std::uint64_t word) {
     // The fraction's lanes moved down onto the point's.
     const std::uint64_t integer_lanes = low_lanes(first >> 3);
     const std::uint64_t joined = (lanes & integer_lanes) | ((lanes >> 8) & ~integer_lanes);
-    return word_number{taken, joined << ((64 - 8 * digits) & 63), (first >> 3) - (end >> 3) + 1, end >> 3};
+    return word_number{taken, joined << ((64 - 8 * digits) & 63), (first >> 3) - (end >> 3) + 1, end >> 3, -1};
 }
 
 // The value of eight digit lanes as a double, which holds it exactly (it is
@@ -277,13 +278,19 @@ inline double eight_lane_double(std::uint64_t lanes) {
 #endif
 
 // `text` follows the sign; k_number_reach bytes from it may be read.
-QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text) {
+// `known_point`, when not -1, is where the point is, the word reading
+// having found it (with only digits after it to the word's end).
+QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text, int known_point) {
     // The bits above the window stand for whatever follows it, so every
     // count below stays within one byte past it, and no scan meets a zero
     // word (32 digits and a point still leave bits set after the point).
     const std::uint64_t non_digits = non_digit_mask(text) | ~std::uint64_t{0xFFFFFFFFU};
-    const int integer_digits = lowest_set_bit(non_digits);
-    const int point = text[integer_digits] == '.' ? 1 : 0;
+    int integer_digits = known_point;
+    int point = 1;
+    if (known_point < 0) {
+        integer_digits = lowest_set_bit(non_digits);
+        point = text[integer_digits] == '.' ? 1 : 0;
+    }
     const int fraction_start = integer_digits + point;
     const int end = fraction_start + (point != 0 ? lowest_set_bit(non_digits >> fraction_start) : 0);
     int digits = end - point;
