@@ -30,9 +30,6 @@ namespace {
 // many characters.
 constexpr std::size_t k_number_text_limit = 349;
 
-// Any 19 decimal digits fit in 64 bits.
-constexpr int k_word_digits = k_short_number_digits;
-
 // Exponent digits are read up to this magnitude and saturate there: far
 // beyond any exponent that reaches the double range, and far from int's
 // limits even with the digit count added.
@@ -172,7 +169,7 @@ std::uint64_t read_digits(const unsigned char **p, int count) {
 big_integer read_big_decimal(const unsigned char *p, int count) {
     big_integer value = make_big_integer(0);
     while (count > 0) {
-        const int chunk = count < k_word_digits ? count : k_word_digits;
+        const int chunk = count < k_short_number_digits ? count : k_short_number_digits;
         const std::uint64_t chunk_value = read_digits(&p, chunk);
         multiply_add(&value, power_of_ten_up_to_19(chunk), chunk_value);
         count -= chunk;
@@ -193,8 +190,8 @@ struct significant_digits {
 // same double, so does the value.
 std::uint64_t long_decimal_to_binary(const significant_digits &digits) {
     const unsigned char *p = digits.first;
-    const std::uint64_t w = read_digits(&p, k_word_digits);
-    const int q = digits.exponent + (digits.count - k_word_digits);
+    const std::uint64_t w = read_digits(&p, k_short_number_digits);
+    const int q = digits.exponent + (digits.count - k_short_number_digits);
     if (q > k_max_power_of_five) {
         return k_infinity_bits;
     }
@@ -229,7 +226,7 @@ QUOR_NEVER_INLINE std::uint64_t many_digits_to_binary(const unsigned char *text,
     const bool point_follows = integer_digits < digits_end && first < integer_digits;
     const int count = static_cast<int>(digits_end - first) - (point_follows ? 1 : 0);
     const significant_digits digits{text + first, count, exponent};
-    if (count > k_word_digits) {
+    if (count > k_short_number_digits) {
         return long_decimal_to_binary(digits);
     }
     const unsigned char *p = digits.first;
@@ -285,7 +282,7 @@ field_conversion convert_number(const unsigned char *field, const unsigned char 
     exponent -= static_cast<int>(fraction_digits);
 
     std::uint64_t bits = 0;
-    if (integer_digits + fraction_digits > static_cast<std::size_t>(k_word_digits)) {
+    if (integer_digits + fraction_digits > static_cast<std::size_t>(k_short_number_digits)) {
         bits = many_digits_to_binary(text, digits_end, integer_digits, exponent);
     } else if (mantissa != 0) {
         bits = word_to_binary(mantissa, exponent);

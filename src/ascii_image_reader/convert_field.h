@@ -1,7 +1,8 @@
 // The numeric field conversion: the decimal number at the start of a field,
 // correctly rounded to a double with integer arithmetic only (an integer
 // below 2^53 is converted by the processor, which is exact: no rounding, no
-// flag).
+// flag). Inside a read's own rounding state (nearest_rounding.h), a short
+// number also takes one exact conversion and one correctly rounded division.
 #ifndef QUOR_ASCII_IMAGE_CONVERT_FIELD_H
 #define QUOR_ASCII_IMAGE_CONVERT_FIELD_H
 

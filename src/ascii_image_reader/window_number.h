@@ -45,17 +45,16 @@ inline constexpr std::size_t k_number_reach = k_number_window + 2 + 8;
 #if defined(__SSE2__)
 // SSE2 is part of every x86-64 processor; elsewhere the word-at-a-time form
 // below takes its place.
-inline std::uint32_t non_digit_mask(const unsigned char *p) {
+inline std::uint32_t non_digit_bits_16(const unsigned char *p) {
     // Moved by 0x80 - '0', the digits become the 10 smallest signed bytes.
     const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
     const __m128i last_digit = _mm_set1_epi8(static_cast<char>(0x80 - 256 + 9));
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
-    const auto low_bits =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(low, shift), last_digit)));
-    const auto high_bits =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(high, shift), last_digit)));
-    return low_bits | (high_bits << 16);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(bytes, shift), last_digit)));
+}
+
+inline std::uint32_t non_digit_mask(const unsigned char *p) {
+    return non_digit_bits_16(p) | (non_digit_bits_16(p + 16) << 16);
 }
 #else
 // Eight lanes' top bits gathered into one byte, lane 0 in bit 0: each lane's
@@ -77,17 +76,16 @@ inline std::uint32_t non_digit_mask(const unsigned char *p) {
 // most one byte past the window): at the first byte from `text` on that is
 // neither a '0' nor a point, or at `end`.
 #if defined(__SSE2__)
+// Bit i is set when byte i of the 16 from p on is a '0' or a point.
+inline std::uint32_t zero_or_point_bits_16(const unsigned char *p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))));
+}
+
 inline int first_significant_byte(const unsigned char *text, int end) {
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i point = _mm_set1_epi8('.');
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
-    const auto low_bits = static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(low, zero), _mm_cmpeq_epi8(low, point))));
-    const auto high_bits = static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, zero), _mm_cmpeq_epi8(high, point))));
-    const std::uint64_t significant = ~(low_bits | (high_bits << 16));
-    return lowest_set_bit((significant & 0xFFFFFFFFU) | (std::uint64_t{1} << end));
+    const std::uint32_t skipped = zero_or_point_bits_16(text) | (zero_or_point_bits_16(text + 16) << 16);
+    return lowest_set_bit(std::uint64_t{~skipped} | (std::uint64_t{1} << end));
 }
 #else
 inline int first_significant_byte(const unsigned char *text, int end) {
