@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "convert_field.h"
+#include "nearest_rounding.h"
+
 namespace quor_test {
 namespace {
 
@@ -13,10 +16,20 @@ constexpr std::size_t k_read_ahead = 128;
 
 // The bounded entry, allowed to read all of `buffer`, gives what the
 // unbounded one gave.
+// With `in_nearest_rounding`, as a read runs it: inside the read's own
+// floating-point state, where short numbers take the processor's exact
+// conversion and division.
+template <bool in_nearest_rounding = false>
 bool converts_alike(const std::vector<unsigned char> &buffer, const converted &expected) {
     double slot = 0;
     std::memcpy(&slot, &k_untouched_bits, sizeof slot);
-    const quor::field_conversion result = quor::convert_field(buffer.data(), buffer.data() + buffer.size(), &slot);
+    const quor::float_environment caller =
+        in_nearest_rounding ? quor::enter_nearest_rounding() : quor::float_environment{};
+    const quor::field_conversion result =
+        quor::convert_field<in_nearest_rounding>(buffer.data(), buffer.data() + buffer.size(), &slot);
+    if (in_nearest_rounding) {
+        quor::leave_nearest_rounding(caller);
+    }
     const auto consumed = static_cast<std::size_t>(result.number_end - buffer.data());
     return result.stored == expected.stored && bits_of(slot) == expected.bits && consumed == expected.consumed;
 }
@@ -45,6 +58,9 @@ converted convert_text(std::string_view field, char terminator) {
     padded.resize(buffer.size() + k_read_ahead, '7');
     if (!converts_alike(padded, out)) {
         ADD_FAILURE() << "the bounded conversion of " << field << " with bytes to read ahead differs";
+    }
+    if (!converts_alike<true>(padded, out)) {
+        ADD_FAILURE() << "the conversion of " << field << " as a read runs it differs";
     }
     return out;
 }

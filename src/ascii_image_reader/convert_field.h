@@ -13,6 +13,7 @@
 
 #include "binary64.h"
 #include "inline_hints.h"
+#include "long_integer.h"
 #include "nearest_rounding.h"
 #include "window_number.h"
 #include "word_to_binary.h"
@@ -41,6 +42,28 @@ field_conversion convert_field_in_general(const unsigned char *field, const unsi
 // Bytes from a field's start that the common number's path may read: the
 // sign and the window's reach after it.
 inline constexpr std::size_t k_field_reach = 1 + k_number_reach;
+
+// The bits of an integer below 10^19: inside the nearest-rounding scope the
+// processor's conversion is correctly rounded.
+template <bool in_nearest_rounding> QUOR_ALWAYS_INLINE std::uint64_t long_integer_bits(std::uint64_t value) {
+    if (in_nearest_rounding && k_has_nearest_rounding_scope) {
+        return std::bit_cast<std::uint64_t>(static_cast<double>(value));
+    }
+    return word_to_binary(value, 0);
+}
+
+// Stores the number, its magnitude's bits and its sign, which ends at
+// `number_end`.
+QUOR_ALWAYS_INLINE field_conversion store_magnitude(std::uint64_t bits, bool negative, const unsigned char *number_end,
+                                                    double *slot) {
+    bits |= negative ? k_sign_bit : 0;
+    std::memcpy(slot, &bits, sizeof bits);
+    return field_conversion{number_end, true};
+}
+
+// Whether the word reading stopped at eight digits: the number may be a
+// longer integer.
+constexpr bool eight_digits_on(const word_number &word) { return !word.taken && word.length == 8; }
 
 // The same as convert_field(field, limit, slot) below, for a field with
 // k_field_reach bytes or more before `limit`, as every field of the reader
@@ -72,6 +95,13 @@ QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *f
         if (word.taken) {
             number.value = eight_lane_value(word.lanes);
         } else {
+            if (eight_digits_on(word)) {
+                const long_integer integer = read_long_integer(p, word.lanes);
+                if (integer.taken) {
+                    return store_magnitude(long_integer_bits<in_nearest_rounding>(integer.value), negative,
+                                           p + integer.length, slot);
+                }
+            }
             number = read_window_number(p, word.point);
         }
         if (!number.taken) {
@@ -84,9 +114,7 @@ QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *f
         }
         length = number.length;
     }
-    bits |= negative ? k_sign_bit : 0;
-    std::memcpy(slot, &bits, sizeof bits);
-    return field_conversion{p + length, true};
+    return store_magnitude(bits, negative, p + length, slot);
 }
 
 // The same as convert_field(field, slot), where every byte from `field` up

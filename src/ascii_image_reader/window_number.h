@@ -45,12 +45,15 @@ inline constexpr std::size_t k_number_reach = k_number_window + 2 + 8;
 #if defined(__SSE2__)
 // SSE2 is part of every x86-64 processor; elsewhere the word-at-a-time form
 // below takes its place.
-inline std::uint32_t non_digit_bits_16(const unsigned char *p) {
+inline std::uint32_t non_digit_bits_of(__m128i bytes) {
     // Moved by 0x80 - '0', the digits become the 10 smallest signed bytes.
     const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
     const __m128i last_digit = _mm_set1_epi8(static_cast<char>(0x80 - 256 + 9));
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(bytes, shift), last_digit)));
+}
+
+inline std::uint32_t non_digit_bits_16(const unsigned char *p) {
+    return non_digit_bits_of(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
 }
 
 inline std::uint32_t non_digit_mask(const unsigned char *p) {
@@ -159,23 +162,9 @@ struct digits_value_result {
 // The 24 lanes in two registers, valued pairs, then quadruples, then
 // eights at a time by multiply-adds of 16-bit lanes; lanes 16 to 18, the
 // last three that count, get weights of their own, 100, 10 and 1.
-QUOR_ALWAYS_INLINE std::uint64_t nine_or_more_digits_value(const unsigned char *text, int digits, int point) {
-    // The lane masks' rows are 24 bytes, lane i in byte i.
-    const auto *kept = reinterpret_cast<const unsigned char *>(k_point_lane_masks.kept[point]);
-    const auto *wanted = reinterpret_cast<const unsigned char *>(k_point_lane_masks.kept[digits]);
-    const __m128i kept_low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kept));
-    const __m128i kept_high = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kept + 16));
-    const __m128i low_text =
-        _mm_or_si128(_mm_and_si128(kept_low, _mm_loadu_si128(reinterpret_cast<const __m128i *>(text))),
-                     _mm_andnot_si128(kept_low, _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 1))));
-    const __m128i high_text =
-        _mm_or_si128(_mm_and_si128(kept_high, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(text + 16))),
-                     _mm_andnot_si128(kept_high, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(text + 17))));
-    const __m128i zero_digit = _mm_set1_epi8('0');
-    const __m128i low =
-        _mm_and_si128(_mm_sub_epi8(low_text, zero_digit), _mm_loadu_si128(reinterpret_cast<const __m128i *>(wanted)));
-    const __m128i high = _mm_and_si128(_mm_sub_epi8(high_text, zero_digit),
-                                       _mm_loadl_epi64(reinterpret_cast<const __m128i *>(wanted + 16)));
+// The value of 19 digit lanes (0-9 each), lanes 0 to 15 in `low` and 16
+// to 18 in the first three bytes of `high` (the rest of which are 0).
+QUOR_ALWAYS_INLINE std::uint64_t nineteen_lane_value(__m128i low, __m128i high) {
     // Pairs: the first digit of each 16-bit lane is its low byte.
     const __m128i low_byte = _mm_set1_epi16(0x00FF);
     const __m128i low_pairs =
@@ -192,7 +181,36 @@ QUOR_ALWAYS_INLINE std::uint64_t nine_or_more_digits_value(const unsigned char *
     const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
     const auto second = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
     const auto last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 8)));
-    return (std::uint64_t{first} * 100000000 + second) * 1000 + last;
+    // Two products side by side, not one after the other.
+    return std::uint64_t{first} * 100000000000 + std::uint64_t{second} * 1000 + last;
+}
+
+// The digit lanes of bytes 0-15 of a text (wanted_low_lanes) or 16-23
+// (wanted_high_lanes, the rest 0), with the lanes from `digits` on cleared.
+QUOR_ALWAYS_INLINE __m128i wanted_low_lanes(__m128i text_bytes, int digits) {
+    const auto *wanted = reinterpret_cast<const unsigned char *>(k_point_lane_masks.kept[digits]);
+    return _mm_and_si128(_mm_sub_epi8(text_bytes, _mm_set1_epi8('0')),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(wanted)));
+}
+
+QUOR_ALWAYS_INLINE __m128i wanted_high_lanes(__m128i text_bytes, int digits) {
+    const auto *wanted = reinterpret_cast<const unsigned char *>(k_point_lane_masks.kept[digits]);
+    return _mm_and_si128(_mm_sub_epi8(text_bytes, _mm_set1_epi8('0')),
+                         _mm_loadl_epi64(reinterpret_cast<const __m128i *>(wanted + 16)));
+}
+
+QUOR_ALWAYS_INLINE std::uint64_t nine_or_more_digits_value(const unsigned char *text, int digits, int point) {
+    // The lane masks' rows are 24 bytes, lane i in byte i.
+    const auto *kept = reinterpret_cast<const unsigned char *>(k_point_lane_masks.kept[point]);
+    const __m128i kept_low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kept));
+    const __m128i kept_high = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kept + 16));
+    const __m128i low_text =
+        _mm_or_si128(_mm_and_si128(kept_low, _mm_loadu_si128(reinterpret_cast<const __m128i *>(text))),
+                     _mm_andnot_si128(kept_low, _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 1))));
+    const __m128i high_text =
+        _mm_or_si128(_mm_and_si128(kept_high, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(text + 16))),
+                     _mm_andnot_si128(kept_high, _mm_loadl_epi64(reinterpret_cast<const __m128i *>(text + 17))));
+    return nineteen_lane_value(wanted_low_lanes(low_text, digits), wanted_high_lanes(high_text, digits));
 }
 #else
 QUOR_ALWAYS_INLINE std::uint64_t nine_or_more_digits_value(const unsigned char *text, int digits, int point) {
@@ -224,6 +242,7 @@ struct word_number {
     int length;          // of the number text
     int point; // untaken: where the point is, when the word showed it with digits after it to its end; else -1
 };
+// Untaken with a length of 8, the word is eight digits, its lanes those of the word.
 
 QUOR_ALWAYS_INLINE word_number read_word_number(std::uint64_t word) {
     const std::uint64_t lanes = word ^ 0x3030303030303030U;
@@ -233,7 +252,8 @@ QUOR_ALWAYS_INLINE word_number read_word_number(std::uint64_t word) {
     const unsigned char after_integer = static_cast<unsigned char>(word >> ((first - 7) & 63));
     if (after_integer != '.') {
         const bool taken = first > 7 && first < 64 && (after_integer | 0x20U) != 'e';
-        return word_number{taken, lanes << ((71 - first) & 63), 0, first >> 3, -1};
+        // Eight digits (first is 64) keep their lanes as they are.
+        return word_number{taken, lanes << ((71 - first) & 56), 0, first >> 3, -1};
     }
     // The point's lane cleared, the lowest lane left ends the fraction.
     const std::uint64_t after_point = non_digits & (non_digits - 1);
@@ -278,11 +298,14 @@ inline double eight_lane_double(std::uint64_t lanes) {
 // `text` follows the sign; k_number_reach bytes from it may be read.
 // `known_point`, when not -1, is where the point is, the word reading
 // having found it (with only digits after it to the word's end).
-QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text, int known_point) {
+// `window_non_digits` is non_digit_mask(text), which the caller may have
+// half built already.
+QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text, int known_point,
+                                                    std::uint32_t window_non_digits) {
     // The bits above the window stand for whatever follows it, so every
     // count below stays within one byte past it, and no scan meets a zero
     // word (32 digits and a point still leave bits set after the point).
-    const std::uint64_t non_digits = non_digit_mask(text) | ~std::uint64_t{0xFFFFFFFFU};
+    const std::uint64_t non_digits = window_non_digits | ~std::uint64_t{0xFFFFFFFFU};
     int integer_digits = known_point;
     int point = 1;
     if (known_point < 0) {
@@ -323,6 +346,10 @@ QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text, i
         number.length = static_cast<int>(p + exponent.count - text);
     }
     return number;
+}
+
+QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text, int known_point) {
+    return read_window_number(text, known_point, non_digit_mask(text));
 }
 
 } // namespace quor
