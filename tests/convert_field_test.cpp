@@ -49,6 +49,9 @@ std::vector<grammar_case> grammar_cases() {
         {"000000000000000000012.5", 12.5, 23},
         {"0." + repeat('0', 28) + "1", 1e-29, 31},
         {"0." + repeat('0', 29) + "1", 1e-30, 32},
+        // Nine digits or more after many zeros, the text ending inside 32 bytes.
+        {"0." + repeat('0', 20) + "123456789", 1.23456789e-21, 31},
+        {"-." + repeat('0', 11) + "1234567890123456789", -1.234567890123456789e-12, 32},
         {repeat('0', 31) + "5", 5, 32},
         {repeat('0', 25) + "." + repeat('0', 25), 0, 51},
         {repeat('0', 32) + ".5", 0.5, 34},

@@ -62,6 +62,16 @@ converted convert_text(std::string_view field, char terminator) {
     if (!converts_alike<true>(padded, out)) {
         ADD_FAILURE() << "the conversion of " << field << " as a read runs it differs";
     }
+
+    // And allowed exactly the room the common number's path asks for, on
+    // the heap: a read beyond it is a heap overflow.
+    if (buffer.size() < quor::k_field_reach) {
+        std::vector<unsigned char> room(quor::k_field_reach, '7');
+        std::copy(buffer.begin(), buffer.end(), room.begin());
+        if (!converts_alike(room, out) || !converts_alike<true>(room, out)) {
+            ADD_FAILURE() << "the conversion of " << field << " in the least room differs";
+        }
+    }
     return out;
 }
 

@@ -146,6 +146,10 @@ struct window_number {
     int length;          // of the number text from `text` on
 };
 
+// The bytes that the valuing of nine digits or more reads from the first
+// digit on: 16 and 16 from one byte on, then 8 and 8 from one byte on.
+inline constexpr std::size_t k_valued_bytes = 25;
+
 // The value of a number's `digits` (1 to 19) digits, the point (at
 // `point`, 0 to 32, or none there) taken out; for nine digits or more, times
 // 10^(19 - digits), a 19-digit integer (below 10^19, it fits a word).
@@ -325,8 +329,10 @@ QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text, i
         const bool point_passed = point != 0 && first_digit > integer_digits;
         digits = end - first_digit - (point_passed ? 0 : point);
         value_point = point_passed ? static_cast<int>(k_number_window) : integer_digits - first_digit;
-        // The text must end inside the window, or more digits may follow.
-        number.taken = number.taken && digits <= k_short_number_digits && end < static_cast<int>(k_number_window);
+        // The text must end inside the window, or more digits may follow;
+        // and the digits' valuing must read within the reach.
+        number.taken = number.taken && digits <= k_short_number_digits && end < static_cast<int>(k_number_window) &&
+                       first_digit <= static_cast<int>(k_number_reach - k_valued_bytes);
     }
     if (!number.taken) {
         return number;
