@@ -1,10 +1,9 @@
 // The common number read from a window of 32 bytes with few branches: a
 // mask of the window's non-digit bytes gives the integer digits, the point,
 // the fraction digits and the number's end at once, and the digits, with
-// the point taken out, are valued eight lanes at a time. The branches left
-// follow the number's size class (up to 8 digits, or more), which a column
-// of like numbers keeps steady, not its exact length, which varies from one
-// number to the next.
+// the point taken out, are valued in their places, whatever their count,
+// with no branch on the number's length, which varies from one number to
+// the next.
 //
 // The form taken: at most 19 digits once leading zeros (and a point among
 // them) are left out, the whole text ending inside the window, with an
@@ -12,8 +11,8 @@
 // digits. Anything else (more digits, a longer exponent, no digit at all) is
 // left to the general reading, which starts again from the text.
 //
-// Nine digits or more keep their places in the window: the value comes
-// out times 10^(19 - digits), and the exponent takes the difference.
+// The digits keep their places in the window: the value comes out times
+// 10^(19 - digits), and the exponent takes the difference.
 //
 // In front of the window, an integer or decimal short enough to end inside
 // one word is read from that word alone (read_word_number).
@@ -107,12 +106,6 @@ constexpr std::uint64_t low_lanes(int count) {
 
 constexpr int clamp_lanes(int count) { return count < 0 ? 0 : (count > 8 ? 8 : count); }
 
-// The value of the first `count` (1 to 8) lanes: shifted up, the lanes
-// that are not wanted fall out and the missing ones read as leading zeros.
-constexpr std::uint64_t leading_lane_value(std::uint64_t lanes, int count) {
-    return eight_lane_value(lanes << (8 * (8 - count)));
-}
-
 // For each place of the point in the window (32: none there), the lanes of
 // words 0 to 2 that lie before it.
 struct point_lane_masks {
@@ -146,17 +139,17 @@ struct window_number {
     int length;          // of the number text from `text` on
 };
 
-// The bytes that the valuing of nine digits or more reads from the first
-// digit on: 16 and 16 from one byte on, then 8 and 8 from one byte on.
+// The bytes that the digits' valuing reads from the first digit on: 16
+// and 16 from one byte on, then 8 and 8 from one byte on.
 inline constexpr std::size_t k_valued_bytes = 25;
 
-// The value of a number's `digits` (1 to 19) digits, the point (at
-// `point`, 0 to 32, or none there) taken out; for nine digits or more, times
-// 10^(19 - digits), a 19-digit integer (below 10^19, it fits a word).
+// The value of a number's `digits` (0 to 19) digits, the point (at
+// `point`, 0 to 32, or none there) taken out, times 10^(19 - digits): a
+// 19-digit integer (below 10^19, it fits a word).
 //
-// Nine digits or more are valued alike, whatever their count: the digits
-// stay where they are, lane i standing for 10^(18 - i), and the lanes from
-// `digits` on are cleared, so no shift follows the digits' count.
+// The digits are valued alike, whatever their count: they stay where they
+// are, lane i standing for 10^(18 - i), and the lanes from `digits` on are
+// cleared, so no shift follows the digits' count.
 struct digits_value_result {
     std::uint64_t value;
     int scale; // the value is the digits times 10^scale
@@ -203,7 +196,7 @@ QUOR_ALWAYS_INLINE __m128i wanted_high_lanes(__m128i text_bytes, int digits) {
                          _mm_loadl_epi64(reinterpret_cast<const __m128i *>(wanted + 16)));
 }
 
-QUOR_ALWAYS_INLINE std::uint64_t nine_or_more_digits_value(const unsigned char *text, int digits, int point) {
+QUOR_ALWAYS_INLINE std::uint64_t placed_digits_value(const unsigned char *text, int digits, int point) {
     // The lane masks' rows are 24 bytes, lane i in byte i.
     const auto *kept = reinterpret_cast<const unsigned char *>(k_point_lane_masks.kept[point]);
     const __m128i kept_low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kept));
@@ -217,7 +210,7 @@ QUOR_ALWAYS_INLINE std::uint64_t nine_or_more_digits_value(const unsigned char *
     return nineteen_lane_value(wanted_low_lanes(low_text, digits), wanted_high_lanes(high_text, digits));
 }
 #else
-QUOR_ALWAYS_INLINE std::uint64_t nine_or_more_digits_value(const unsigned char *text, int digits, int point) {
+QUOR_ALWAYS_INLINE std::uint64_t placed_digits_value(const unsigned char *text, int digits, int point) {
     const std::uint64_t low = digits_without_point(text, 0, point);
     // The lanes before `digits`: the point's lane masks serve, their place
     // being a lane count alike.
@@ -229,10 +222,7 @@ QUOR_ALWAYS_INLINE std::uint64_t nine_or_more_digits_value(const unsigned char *
 #endif
 
 QUOR_ALWAYS_INLINE digits_value_result digits_value(const unsigned char *text, int digits, int point) {
-    if (digits <= 8) {
-        return digits_value_result{leading_lane_value(digits_without_point(text, 0, point), digits), 0};
-    }
-    return digits_value_result{nine_or_more_digits_value(text, digits, point), k_short_number_digits - digits};
+    return digits_value_result{placed_digits_value(text, digits, point), k_short_number_digits - digits};
 }
 
 // The short number whose text and the byte after it lie in one word (`word`,
@@ -299,49 +289,14 @@ inline double eight_lane_double(std::uint64_t lanes) {
 }
 #endif
 
-// `text` follows the sign; k_number_reach bytes from it may be read.
-// `known_point`, when not -1, is where the point is, the word reading
-// having found it (with only digits after it to the word's end).
-// `window_non_digits` is non_digit_mask(text), which the caller may have
-// half built already.
-QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text, int known_point,
-                                                    std::uint32_t window_non_digits) {
-    // The bits above the window stand for whatever follows it, so every
-    // count below stays within one byte past it, and no scan meets a zero
-    // word (32 digits and a point still leave bits set after the point).
-    const std::uint64_t non_digits = window_non_digits | ~std::uint64_t{0xFFFFFFFFU};
-    int integer_digits = known_point;
-    int point = 1;
-    if (known_point < 0) {
-        integer_digits = lowest_set_bit(non_digits);
-        point = text[integer_digits] == '.' ? 1 : 0;
-    }
-    const int fraction_start = integer_digits + point;
-    const int end = fraction_start + (point != 0 ? lowest_set_bit(non_digits >> fraction_start) : 0);
-    int digits = end - point;
-    window_number number{digits > 0, 0, -(end - fraction_start), end};
-    int first_digit = 0;
-    int value_point = integer_digits; // where the point is taken out, from first_digit on
-    if (digits > k_short_number_digits) {
-        // Leading zeros carry no value, nor does a point among them: a
-        // small number's 17 digits often follow a few, as in 0.000123.
-        first_digit = first_significant_byte(text, end);
-        const bool point_passed = point != 0 && first_digit > integer_digits;
-        digits = end - first_digit - (point_passed ? 0 : point);
-        value_point = point_passed ? static_cast<int>(k_number_window) : integer_digits - first_digit;
-        // The text must end inside the window, or more digits may follow;
-        // and the digits' valuing must read within the reach.
-        number.taken = number.taken && digits <= k_short_number_digits && end < static_cast<int>(k_number_window) &&
-                       first_digit <= static_cast<int>(k_number_reach - k_valued_bytes);
-    }
-    if (!number.taken) {
-        return number;
-    }
-    if (digits > 0) {
-        const digits_value_result value = digits_value(text + first_digit, digits, value_point);
-        number.value = value.value;
-        number.exponent -= value.scale;
-    }
+// The number read on from its digits (`digits` of them from `digit_text`,
+// the point at `value_point` from there): their value, and the exponent
+// after the text's end, `end`.
+QUOR_ALWAYS_INLINE window_number finish_window_number(const unsigned char *text, int end, window_number number,
+                                                      const unsigned char *digit_text, int digits, int value_point) {
+    const digits_value_result value = digits_value(digit_text, digits, value_point);
+    number.value = value.value;
+    number.exponent -= value.scale;
     if ((text[end] | 0x20U) == 'e') {
         const unsigned char *p = text + end + 1;
         const bool negative = *p == '-';
@@ -354,8 +309,45 @@ QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text, i
     return number;
 }
 
+// `text` follows the sign; k_number_reach bytes from it may be read.
+// `known_point`, when not -1, is where the point is, the word reading
+// having found it (with only digits after it to the word's end).
 QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text, int known_point) {
-    return read_window_number(text, known_point, non_digit_mask(text));
+    // The bits above the window stand for whatever follows it, so every
+    // count below stays within one byte past it, and no scan meets a zero
+    // word (32 digits and a point still leave bits set after the point).
+    const std::uint64_t non_digits = non_digit_mask(text) | ~std::uint64_t{0xFFFFFFFFU};
+    int integer_digits = known_point;
+    int point = 1;
+    if (known_point < 0) {
+        integer_digits = lowest_set_bit(non_digits);
+        point = text[integer_digits] == '.' ? 1 : 0;
+    }
+    const int fraction_start = integer_digits + point;
+    const int end = fraction_start + (point != 0 ? lowest_set_bit(non_digits >> fraction_start) : 0);
+    const int digits = end - point;
+    window_number number{digits > 0, 0, -(end - fraction_start), end};
+    if (digits > k_short_number_digits) {
+        // Leading zeros carry no value, nor does a point among them: a
+        // small number's 17 digits often follow a few, as in 0.000123.
+        // A path of its own, so that the common one keeps its registers.
+        const int first_digit = first_significant_byte(text, end);
+        const bool point_passed = point != 0 && first_digit > integer_digits;
+        const int significant = end - first_digit - (point_passed ? 0 : point);
+        // The text must end inside the window, or more digits may follow;
+        // and the digits' valuing must read within the reach.
+        number.taken = significant <= k_short_number_digits && end < static_cast<int>(k_number_window) &&
+                       first_digit <= static_cast<int>(k_number_reach - k_valued_bytes);
+        if (!number.taken) {
+            return number;
+        }
+        return finish_window_number(text, end, number, text + first_digit, significant,
+                                    point_passed ? static_cast<int>(k_number_window) : integer_digits - first_digit);
+    }
+    if (!number.taken) {
+        return number;
+    }
+    return finish_window_number(text, end, number, text, digits, integer_digits);
 }
 
 } // namespace quor
