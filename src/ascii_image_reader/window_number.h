@@ -104,30 +104,31 @@ constexpr std::uint64_t low_lanes(int count) {
     return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
 }
 
-constexpr int clamp_lanes(int count) { return count < 0 ? 0 : (count > 8 ? 8 : count); }
-
-// For each place of the point in the window (32: none there), the lanes of
-// words 0 to 2 that lie before it.
-struct point_lane_masks {
-    std::uint64_t kept[k_number_window + 1][3];
+// 32 bytes of ones, then 32 of zeros: the bytes from lanes_below(n) on
+// have their first n (0 to 32) set, the lanes below n of a mask of the
+// window, read with no product of the row's size.
+struct lane_prefix_masks {
+    unsigned char byte[2 * k_number_window];
 };
 
-constexpr point_lane_masks make_point_lane_masks() {
-    point_lane_masks masks{};
-    for (int point = 0; point <= static_cast<int>(k_number_window); ++point) {
-        for (int word = 0; word < 3; ++word) {
-            masks.kept[point][word] = low_lanes(clamp_lanes(point - 8 * word));
-        }
+constexpr lane_prefix_masks make_lane_prefix_masks() {
+    lane_prefix_masks masks{};
+    for (std::size_t i = 0; i < k_number_window; ++i) {
+        masks.byte[i] = 0xFF;
     }
     return masks;
 }
 
-inline constexpr point_lane_masks k_point_lane_masks = make_point_lane_masks();
+inline constexpr lane_prefix_masks k_lane_prefix_masks = make_lane_prefix_masks();
+
+inline const unsigned char *lanes_below(int count) {
+    return k_lane_prefix_masks.byte + static_cast<std::ptrdiff_t>(k_number_window) - count;
+}
 
 // Word i of the digits with the point taken out, as digit lanes: the lanes
 // before the point stay, the later ones come from one byte further on.
 inline std::uint64_t digits_without_point(const unsigned char *p, int word, int point) {
-    const std::uint64_t kept = k_point_lane_masks.kept[point][word];
+    const std::uint64_t kept = load_word(lanes_below(point) + static_cast<std::ptrdiff_t>(8) * word);
     const unsigned char *const lanes = p + static_cast<std::ptrdiff_t>(8) * word;
     return ((load_word(lanes) & kept) | (load_word(lanes + 1) & ~kept)) ^ 0x3030303030303030U;
 }
@@ -185,20 +186,17 @@ QUOR_ALWAYS_INLINE std::uint64_t nineteen_lane_value(__m128i low, __m128i high) 
 // The digit lanes of bytes 0-15 of a text (wanted_low_lanes) or 16-23
 // (wanted_high_lanes, the rest 0), with the lanes from `digits` on cleared.
 QUOR_ALWAYS_INLINE __m128i wanted_low_lanes(__m128i text_bytes, int digits) {
-    const auto *wanted = reinterpret_cast<const unsigned char *>(k_point_lane_masks.kept[digits]);
     return _mm_and_si128(_mm_sub_epi8(text_bytes, _mm_set1_epi8('0')),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(wanted)));
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(lanes_below(digits))));
 }
 
 QUOR_ALWAYS_INLINE __m128i wanted_high_lanes(__m128i text_bytes, int digits) {
-    const auto *wanted = reinterpret_cast<const unsigned char *>(k_point_lane_masks.kept[digits]);
     return _mm_and_si128(_mm_sub_epi8(text_bytes, _mm_set1_epi8('0')),
-                         _mm_loadl_epi64(reinterpret_cast<const __m128i *>(wanted + 16)));
+                         _mm_loadl_epi64(reinterpret_cast<const __m128i *>(lanes_below(digits) + 16)));
 }
 
 QUOR_ALWAYS_INLINE std::uint64_t placed_digits_value(const unsigned char *text, int digits, int point) {
-    // The lane masks' rows are 24 bytes, lane i in byte i.
-    const auto *kept = reinterpret_cast<const unsigned char *>(k_point_lane_masks.kept[point]);
+    const unsigned char *const kept = lanes_below(point);
     const __m128i kept_low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kept));
     const __m128i kept_high = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kept + 16));
     const __m128i low_text =
@@ -212,10 +210,9 @@ QUOR_ALWAYS_INLINE std::uint64_t placed_digits_value(const unsigned char *text, 
 #else
 QUOR_ALWAYS_INLINE std::uint64_t placed_digits_value(const unsigned char *text, int digits, int point) {
     const std::uint64_t low = digits_without_point(text, 0, point);
-    // The lanes before `digits`: the point's lane masks serve, their place
-    // being a lane count alike.
-    const std::uint64_t middle = digits_without_point(text, 1, point) & k_point_lane_masks.kept[digits][1];
-    const std::uint64_t high = digits_without_point(text, 2, point) & k_point_lane_masks.kept[digits][2];
+    // The lanes before `digits` alone.
+    const std::uint64_t middle = digits_without_point(text, 1, point) & load_word(lanes_below(digits) + 8);
+    const std::uint64_t high = digits_without_point(text, 2, point) & load_word(lanes_below(digits) + 16);
     // Lanes 16 to 18 moved to the top of a word read as its last three digits.
     return (eight_lane_value(low) * 100000000 + eight_lane_value(middle)) * 1000 + eight_lane_value(high << 40);
 }
