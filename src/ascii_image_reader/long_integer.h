@@ -1,7 +1,6 @@
 // An integer of 8 to 19 digits, the first eight of which the one-word try
 // found (window_number.h), read with no branch on its length: 8 to 19
-// digits give a value below 10^19, which fits a word. (With SSE2, 20
-// digits are read too, when their value fits a word.)
+// digits give a value below 10^19, which fits a word.
 //
 // With SSE2, the mask of 32 bytes gives the length, and the 19 lanes from
 // the text's start are valued at once as in the window, the lanes from the
@@ -27,7 +26,7 @@ namespace quor {
 
 struct long_integer {
     bool taken;          // the number has this form; otherwise the rest means nothing
-    std::uint64_t value; // it fits a word
+    std::uint64_t value; // below 10^19
     int length;          // of the number text
 };
 
@@ -76,19 +75,6 @@ constexpr bool inverses_hold() {
 }
 static_assert(inverses_hold());
 
-// A number of 20 digits or more, the first 19 of which are valued as
-// `first_nineteen`: 20 digits are read when their value fits a word, which
-// the processor then converts; more go to the window.
-inline long_integer twenty_digit_integer(const unsigned char *text, std::uint64_t first_nineteen, int length,
-                                         bool ends_there) {
-    constexpr std::uint64_t k_tenth_of_word_max = ~std::uint64_t{0} / 10; // 1844674407370955161
-    const auto last_digit = static_cast<unsigned>(text[k_short_number_digits] - '0');
-    const bool fits = first_nineteen < k_tenth_of_word_max ||
-                      (first_nineteen == k_tenth_of_word_max && last_digit <= ~std::uint64_t{0} % 10);
-    return long_integer{ends_there && length == k_short_number_digits + 1 && fits, first_nineteen * 10 + last_digit,
-                        length};
-}
-
 QUOR_ALWAYS_INLINE long_integer read_long_integer(const unsigned char *text, std::uint64_t /*first_lanes*/) {
     const __m128i low_text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
     const __m128i high_text = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16));
@@ -96,16 +82,12 @@ QUOR_ALWAYS_INLINE long_integer read_long_integer(const unsigned char *text, std
         non_digit_bits_of(low_text) | (std::uint64_t{non_digit_bits_of(high_text)} << 16) | (std::uint64_t{1} << 32);
     const int length = lowest_set_bit(non_digits);
     const unsigned char after = text[length];
-    const bool ends_there = (after != '.') & ((after | 0x20U) != 'e');
-    if (length > k_short_number_digits) [[unlikely]] {
-        const std::uint64_t first_nineteen = nineteen_lane_value(wanted_low_lanes(low_text, k_short_number_digits),
-                                                                 wanted_high_lanes(high_text, k_short_number_digits));
-        return twenty_digit_integer(text, first_nineteen, length, ends_there);
-    }
+    // One branch for all the tests, taken by the caller.
+    const bool taken = (length <= k_short_number_digits) & (after != '.') & ((after | 0x20U) != 'e');
     const std::uint64_t scaled =
         nineteen_lane_value(wanted_low_lanes(low_text, length), wanted_high_lanes(high_text, length));
-    const int missing = k_short_number_digits - length; // at most 11
-    return long_integer{ends_there, (scaled >> missing) * k_inverse_powers_of_five.inverse[missing], length};
+    const int missing = (k_short_number_digits - length) & 15; // at most 11 when taken
+    return long_integer{taken, (scaled >> missing) * k_inverse_powers_of_five.inverse[missing], length};
 }
 #else
 // The value of the leading `count` (0 to 8) of eight digit lanes: shifted
