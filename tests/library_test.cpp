@@ -91,8 +91,8 @@ TEST(SharedLibrary, ClosesTheFileAfterEveryStatus) {
 // Numbers whose rounding a wrong floating-point environment would change.
 const char k_hard_numbers[] = "0.1 2.2250738585072011e-308 1.7976931348623159e308 9007199254740993 "
                               "4503599627370497.5 1e23 2.4703282292062328e-324 -1e-400 0.3 123456.789e-5 "
-                              "-93.7 0.000001\n";
-constexpr std::size_t k_hard_number_count = 12;
+                              "-93.7 0.000001 9223372036854775809\n";
+constexpr std::size_t k_hard_number_count = 13;
 
 TEST(SharedLibrary, SameBitsUnderEveryRoundingMode) {
     const read_fn reader = loaded_reader();

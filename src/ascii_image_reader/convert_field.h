@@ -2,7 +2,8 @@
 // correctly rounded to a double with integer arithmetic only (an integer
 // below 2^53 is converted by the processor, which is exact: no rounding, no
 // flag). Inside a read's own rounding state (nearest_rounding.h), a short
-// number also takes one exact conversion and one correctly rounded division.
+// number also takes one exact conversion and one correctly rounded division,
+// and an integer of 8 to 19 digits one conversion, rounded to nearest.
 #ifndef QUOR_ASCII_IMAGE_CONVERT_FIELD_H
 #define QUOR_ASCII_IMAGE_CONVERT_FIELD_H
 

@@ -157,11 +157,11 @@ struct digits_value_result {
 };
 
 #if defined(__SSE2__)
-// The 24 lanes in two registers, valued pairs, then quadruples, then
-// eights at a time by multiply-adds of 16-bit lanes; lanes 16 to 18, the
-// last three that count, get weights of their own, 100, 10 and 1.
 // The value of 19 digit lanes (0-9 each), lanes 0 to 15 in `low` and 16
-// to 18 in the first three bytes of `high` (the rest of which are 0).
+// to 18 in the first three bytes of `high` (the rest of which are 0): the
+// 24 lanes in two registers, valued pairs, then quadruples, then eights at
+// a time by multiply-adds of 16-bit lanes; lanes 16 to 18, the last three
+// that count, get weights of their own, 100, 10 and 1.
 QUOR_ALWAYS_INLINE std::uint64_t nineteen_lane_value(__m128i low, __m128i high) {
     // Pairs: the first digit of each 16-bit lane is its low byte.
     const __m128i low_byte = _mm_set1_epi16(0x00FF);
@@ -233,7 +233,8 @@ struct word_number {
     int length;          // of the number text
     int point; // untaken: where the point is, when the word showed it with digits after it to its end; else -1
 };
-// Untaken with a length of 8, the word is eight digits, its lanes those of the word.
+// Untaken with a length of 8, the word is eight digits, and `lanes` holds
+// them as they are (read_long_integer takes them on).
 
 QUOR_ALWAYS_INLINE word_number read_word_number(std::uint64_t word) {
     const std::uint64_t lanes = word ^ 0x3030303030303030U;
