@@ -150,11 +150,8 @@ inline constexpr std::size_t k_valued_bytes = 25;
 //
 // The digits are valued alike, whatever their count: they stay where they
 // are, lane i standing for 10^(18 - i), and the lanes from `digits` on are
-// cleared, so no shift follows the digits' count.
-struct digits_value_result {
-    std::uint64_t value;
-    int scale; // the value is the digits times 10^scale
-};
+// cleared, so no shift follows the digits' count
+// (placed_digits_value(text, digits, point), below).
 
 #if defined(__SSE2__)
 // The value of 19 digit lanes (0-9 each), lanes 0 to 15 in `low` and 16
@@ -217,10 +214,6 @@ QUOR_ALWAYS_INLINE std::uint64_t placed_digits_value(const unsigned char *text, 
     return (eight_lane_value(low) * 100000000 + eight_lane_value(middle)) * 1000 + eight_lane_value(high << 40);
 }
 #endif
-
-QUOR_ALWAYS_INLINE digits_value_result digits_value(const unsigned char *text, int digits, int point) {
-    return digits_value_result{placed_digits_value(text, digits, point), k_short_number_digits - digits};
-}
 
 // The short number whose text and the byte after it lie in one word (`word`,
 // loaded from the text): up to 7 digits, or digits and a point in at most 7
@@ -288,13 +281,12 @@ inline double eight_lane_double(std::uint64_t lanes) {
 #endif
 
 // The number read on from its digits (`digits` of them from `digit_text`,
-// the point at `value_point` from there): their value, and the exponent
-// after the text's end, `end`.
+// the point at `value_point` from there): their value, placed as
+// placed_digits_value does, and the exponent after the text's end, `end`.
+// number.exponent is the placed value's already.
 QUOR_ALWAYS_INLINE window_number finish_window_number(const unsigned char *text, int end, window_number number,
                                                       const unsigned char *digit_text, int digits, int value_point) {
-    const digits_value_result value = digits_value(digit_text, digits, value_point);
-    number.value = value.value;
-    number.exponent -= value.scale;
+    number.value = placed_digits_value(digit_text, digits, value_point);
     if ((text[end] | 0x20U) == 'e') {
         const unsigned char *p = text + end + 1;
         const bool negative = *p == '-';
@@ -324,7 +316,12 @@ QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text, i
     const int fraction_start = integer_digits + point;
     const int end = fraction_start + (point != 0 ? lowest_set_bit(non_digits >> fraction_start) : 0);
     const int digits = end - point;
-    window_number number{digits > 0, 0, -(end - fraction_start), end};
+    // In the placed value, digit i stands for 10^(18 - i), so the last one
+    // before the point for 10^(19 - integer_digits): the number is the
+    // placed value times 10^(integer_digits - 19), whatever the fraction's
+    // length (with no point, integer_digits counts all the digits). Known
+    // with the point, the exponent waits for no scan.
+    window_number number{digits > 0, 0, integer_digits - k_short_number_digits, end};
     if (digits > k_short_number_digits) {
         // Leading zeros carry no value, nor does a point among them: a
         // small number's 17 digits often follow a few, as in 0.000123.
@@ -332,6 +329,7 @@ QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text, i
         const int first_digit = first_significant_byte(text, end);
         const bool point_passed = point != 0 && first_digit > integer_digits;
         const int significant = end - first_digit - (point_passed ? 0 : point);
+        number.exponent = -(end - fraction_start) - (k_short_number_digits - significant);
         // The text must end inside the window, or more digits may follow;
         // and the digits' valuing must read within the reach.
         number.taken = significant <= k_short_number_digits && end < static_cast<int>(k_number_window) &&
