@@ -152,10 +152,26 @@ QUOR_ALWAYS_INLINE digit_run take_digits(const unsigned char *text, const unsign
 }
 
 // Reads `count` digits from *p on, stepping over a decimal point, and moves
-// *p past them. count <= 19.
-std::uint64_t read_digits(const unsigned char **p, int count) {
+// *p past them. count <= 19. The digits and the point lie before `end`:
+// eight of them are read as one word wherever eight bytes remain before it.
+std::uint64_t read_digits(const unsigned char **p, int count, const unsigned char *end) {
     const unsigned char *c = *p;
     std::uint64_t value = 0;
+    while (count >= 8 && end - c >= 8) {
+        const std::uint64_t lanes = load_word(c) ^ 0x3030303030303030U;
+        const std::uint64_t non_digits = non_digit_lanes(lanes);
+        if (non_digits == 0) {
+            value = value * power_of_ten_up_to_19(8) + eight_lane_value(lanes);
+            c += 8;
+            count -= 8;
+            continue;
+        }
+        // The point: the digits before it, then on from the byte after it.
+        const int before = std::countr_zero(non_digits) >> 3;
+        value = add_lanes(digit_run{0, value}, lanes, before).value;
+        c += before + 1;
+        count -= before;
+    }
     for (; count > 0; ++c) {
         if (*c != '.') {
             value = value * 10 + static_cast<unsigned>(*c - '0');
@@ -166,11 +182,11 @@ std::uint64_t read_digits(const unsigned char **p, int count) {
     return value;
 }
 
-big_integer read_big_decimal(const unsigned char *p, int count) {
+big_integer read_big_decimal(const unsigned char *p, int count, const unsigned char *end) {
     big_integer value = make_big_integer(0);
     while (count > 0) {
         const int chunk = count < k_short_number_digits ? count : k_short_number_digits;
-        const std::uint64_t chunk_value = read_digits(&p, chunk);
+        const std::uint64_t chunk_value = read_digits(&p, chunk, end);
         multiply_add(&value, power_of_ten_up_to_19(chunk), chunk_value);
         count -= chunk;
     }
@@ -181,6 +197,7 @@ big_integer read_big_decimal(const unsigned char *p, int count) {
 // a decimal point possibly among them. value = digits * 10^exponent.
 struct significant_digits {
     const unsigned char *first;
+    const unsigned char *end; // of the digits and the point
     int count;
     int exponent;
 };
@@ -190,7 +207,7 @@ struct significant_digits {
 // same double, so does the value.
 std::uint64_t long_decimal_to_binary(const significant_digits &digits) {
     const unsigned char *p = digits.first;
-    const std::uint64_t w = read_digits(&p, k_short_number_digits);
+    const std::uint64_t w = read_digits(&p, k_short_number_digits, digits.end);
     const int q = digits.exponent + (digits.count - k_short_number_digits);
     if (q > k_max_power_of_five) {
         return k_infinity_bits;
@@ -206,8 +223,8 @@ std::uint64_t long_decimal_to_binary(const significant_digits &digits) {
             return bits;
         }
     }
-    const std::uint64_t mantissa = round_exactly(read_big_decimal(digits.first, digits.count), digits.exponent,
-                                                 low_end.floor_mantissa, low_end.unit_exponent);
+    const std::uint64_t mantissa = round_exactly(read_big_decimal(digits.first, digits.count, digits.end),
+                                                 digits.exponent, low_end.floor_mantissa, low_end.unit_exponent);
     return binary64_bits(mantissa, low_end.unit_exponent);
 }
 
@@ -225,12 +242,12 @@ QUOR_NEVER_INLINE std::uint64_t many_digits_to_binary(const unsigned char *text,
     }
     const bool point_follows = integer_digits < digits_end && first < integer_digits;
     const int count = static_cast<int>(digits_end - first) - (point_follows ? 1 : 0);
-    const significant_digits digits{text + first, count, exponent};
+    const significant_digits digits{text + first, text + digits_end, count, exponent};
     if (count > k_short_number_digits) {
         return long_decimal_to_binary(digits);
     }
     const unsigned char *p = digits.first;
-    return word_to_binary(read_digits(&p, count), exponent);
+    return word_to_binary(read_digits(&p, count, text + digits_end), exponent);
 }
 
 template <bool bounded>
