@@ -73,7 +73,8 @@ constexpr bool eight_digits_on(const word_number &word) { return !word.taken && 
 // With `in_nearest_rounding`, the caller has entered the nearest-rounding
 // scope (nearest_rounding.h), as the reader does for a whole read: a number
 // read from one word is then valued and converted in SSE registers, exactly,
-// and a fraction takes one division, correctly rounded there.
+// and a fraction takes one division, correctly rounded there; an integer of
+// 8 to 19 digits (long_integer.h) takes one conversion, rounded to nearest.
 template <bool in_nearest_rounding = false>
 QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *field, const unsigned char *limit,
                                                           double *slot) {
