@@ -206,8 +206,8 @@ QUOR_ALWAYS_INLINE std::uint64_t placed_digits_value(const unsigned char *text, 
 }
 #else
 QUOR_ALWAYS_INLINE std::uint64_t placed_digits_value(const unsigned char *text, int digits, int point) {
-    const std::uint64_t low = digits_without_point(text, 0, point);
     // The lanes before `digits` alone.
+    const std::uint64_t low = digits_without_point(text, 0, point) & load_word(lanes_below(digits));
     const std::uint64_t middle = digits_without_point(text, 1, point) & load_word(lanes_below(digits) + 8);
     const std::uint64_t high = digits_without_point(text, 2, point) & load_word(lanes_below(digits) + 16);
     // Lanes 16 to 18 moved to the top of a word read as its last three digits.
