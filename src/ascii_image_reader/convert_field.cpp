@@ -46,9 +46,8 @@ struct digit_run {
 
 // Adds `count` (0 to 8) digit lanes, the first in the lowest byte, to the run.
 inline digit_run add_lanes(digit_run run, std::uint64_t lanes, int count) {
-    // Shifted up, the missing digits read as leading zeros.
-    const std::uint64_t value = count == 0 ? 0 : eight_lane_value(lanes << (8 * (8 - count)));
-    return digit_run{run.length + static_cast<std::size_t>(count), run.value * power_of_ten_up_to_19(count) + value};
+    return digit_run{run.length + static_cast<std::size_t>(count),
+                     run.value * power_of_ten_up_to_19(count) + leading_lanes_value(lanes, count)};
 }
 
 // Once a run holds more than 19 digits (a length of 21 leaves room for the
@@ -168,7 +167,7 @@ std::uint64_t read_digits(const unsigned char **p, int count, const unsigned cha
         }
         // The point: the digits before it, then on from the byte after it.
         const int before = std::countr_zero(non_digits) >> 3;
-        value = add_lanes(digit_run{0, value}, lanes, before).value;
+        value = value * power_of_ten_up_to_19(before) + leading_lanes_value(lanes, before);
         c += before + 1;
         count -= before;
     }

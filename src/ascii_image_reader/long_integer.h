@@ -90,15 +90,6 @@ QUOR_ALWAYS_INLINE long_integer read_long_integer(const unsigned char *text, std
     return long_integer{taken, (scaled >> missing) * k_inverse_powers_of_five.inverse[missing], length};
 }
 #else
-// The value of the leading `count` (0 to 8) of eight digit lanes: shifted
-// up, the lanes not wanted fall out, and the missing ones read as leading
-// zeros. The shift, 64 - 8 * count, is made in two halves, so that a count
-// of 0 needs no branch.
-constexpr std::uint64_t leading_lanes_value(std::uint64_t lanes, int count) {
-    const int half_shift = 32 - 4 * count;
-    return eight_lane_value((lanes << half_shift) << half_shift);
-}
-
 // How many of eight digit lanes come before the first that holds no digit,
 // 0 to 8. The lanes' top bits, moved down to bits 0, 8, ..., 56, get a
 // guard at bit 57 for a word of digits only: no zero reaches the bit scan.

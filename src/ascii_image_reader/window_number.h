@@ -125,17 +125,9 @@ inline const unsigned char *lanes_below(int count) {
     return k_lane_prefix_masks.byte + static_cast<std::ptrdiff_t>(k_number_window) - count;
 }
 
-// Word i of the digits with the point taken out, as digit lanes: the lanes
-// before the point stay, the later ones come from one byte further on.
-inline std::uint64_t digits_without_point(const unsigned char *p, int word, int point) {
-    const std::uint64_t kept = load_word(lanes_below(point) + static_cast<std::ptrdiff_t>(8) * word);
-    const unsigned char *const lanes = p + static_cast<std::ptrdiff_t>(8) * word;
-    return ((load_word(lanes) & kept) | (load_word(lanes + 1) & ~kept)) ^ 0x3030303030303030U;
-}
-
 struct window_number {
     bool taken;          // the number has this form; otherwise the rest means nothing
-    std::uint64_t value; // the digits as one integer, times a power of ten for nine or more
+    std::uint64_t value; // the digits as one integer, placed (placed_digits_value) when read from the window
     int exponent;        // value * 10^exponent
     int length;          // of the number text from `text` on
 };
@@ -205,6 +197,14 @@ QUOR_ALWAYS_INLINE std::uint64_t placed_digits_value(const unsigned char *text, 
     return nineteen_lane_value(wanted_low_lanes(low_text, digits), wanted_high_lanes(high_text, digits));
 }
 #else
+// Word i of the digits with the point taken out, as digit lanes: the lanes
+// before the point stay, the later ones come from one byte further on.
+inline std::uint64_t digits_without_point(const unsigned char *p, int word, int point) {
+    const std::uint64_t kept = load_word(lanes_below(point) + static_cast<std::ptrdiff_t>(8) * word);
+    const unsigned char *const lanes = p + static_cast<std::ptrdiff_t>(8) * word;
+    return ((load_word(lanes) & kept) | (load_word(lanes + 1) & ~kept)) ^ 0x3030303030303030U;
+}
+
 QUOR_ALWAYS_INLINE std::uint64_t placed_digits_value(const unsigned char *text, int digits, int point) {
     // The lanes before `digits` alone.
     const std::uint64_t low = digits_without_point(text, 0, point) & load_word(lanes_below(digits));

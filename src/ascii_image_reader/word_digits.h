@@ -70,6 +70,15 @@ constexpr std::uint64_t eight_lane_value(std::uint64_t lanes) {
     return (lanes & 0xFFFFU) * 10000 + (lanes >> 32);
 }
 
+// The value of the leading `count` (0 to 8) of eight digit lanes: shifted
+// up, the lanes not wanted fall out, and the missing ones read as leading
+// zeros. The shift, 64 - 8 * count, is made in two halves, so that a count
+// of 0 needs no branch.
+constexpr std::uint64_t leading_lanes_value(std::uint64_t lanes, int count) {
+    const int half_shift = 32 - 4 * count;
+    return eight_lane_value((lanes << half_shift) << half_shift);
+}
+
 // ASCII digits become 0-9 under the xor with '0'. Shifted up by the
 // missing lanes (in two steps, so that a count of 0 needs no 64-bit shift),
 // the digits read as an eight-digit number with leading zeros.
