@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers shared by the CI steps.
 
 # Installs the Debian packages of the arguments that are not installed yet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number conversion against fast_float, the C library's strtod (C
 // locale) and std::from_chars, on the same strings in the same run. Each
 // string sits in one buffer as the reader's fields do, followed by a

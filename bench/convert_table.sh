@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks (preset bench), runs the conversion benchmark and
 # prints one table: ns per number and MB/s for each parser and data set, and
 # the speed ratios of ours against fast_float and strtod (above 1: ours is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the bench scripts: sets $harness to the shared benchmark
 # harness, ../shared/bench beside the main checkout (a worktree finds it
 # through the repository's common git directory), or $QUOR_BENCH_HARNESS.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The whole read against its peers, in one run of the shared benchmark
 # harness (../shared/bench): builds the release preset if needed, then runs
 #   run.py --lib build/release/lib/libquor_ascii_image.so --verify

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * read_scaling: one read_ascii_image call per thread, each on a file of its
  * own, all started together; prints the total throughput. With --memory,

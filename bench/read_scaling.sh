@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Scaling and memory of the whole read:
 #  1. one read_ascii_image call per thread, each on a 100 MB file of its own,
 #     for 1, 2, 4, 8 threads and one per CPU: total MB/s (median of RUNS runs

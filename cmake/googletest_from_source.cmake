@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # GoogleTest built from Debian's source package (googletest, in
 # /usr/src/googletest) for a cross build, where no GoogleTest package for the
 # target exists. Provides the same GTest::gtest and GTest::gtest_main targets

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts into a prefix: the public header, the shared
 # library (with its SONAME links where the platform has them), the host tool,
 # a CMake package (find_package(quor_ascii_image CONFIG) gives the imported

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Line coverage of src/ reached by the fuzz corpora and regressions alone:
 # builds the coverage preset, runs every replay program over fuzz/corpus and
 # fuzz/regressions, and prints llvm-cov's report for the library's sources.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the number conversion: any bytes, cut into a field as the reader
 // hands it over, must convert to exactly what strtod (C locale) makes of the
 // field's number text, with number_end right after that text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the whole call: shape arguments from the first bytes of the
 // input, the rest written to a file, and the call's status and written slots
 // compared with the reference model in read_model.h.

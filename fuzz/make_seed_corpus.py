@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpus of fuzz_read into fuzz/corpus/read/.
 
 Each input is the 6-byte shape header of fuzz_read.cpp followed by a small

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A reference model of one read_ascii_image call on a disk file, written for
 // plainness rather than speed: the whole file is translated first, then cut
 // into lines, then each line into fields, one byte at a time. It knows no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target's check over files, without libFuzzer: every argument is
 // a file, or a folder whose files (at any depth) are run in name order. This
 // is how the seed corpus and every input that once found a fault run as a

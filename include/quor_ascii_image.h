@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * quor_ascii_image - read a plain-text numeric table into planes of doubles.
  *

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Reads ASCII image files (plain-text numeric tables) into numpy arrays.
 
 A ctypes binding of the quor_ascii_image shared library, standard library and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block machinery of the reader against a plain model of the file format.
 //
 // The model reads the file the slow, obvious way: translate the whole file

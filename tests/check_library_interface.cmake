@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the built shared library's dynamic interface: read_ascii_image is
 # its only export, it needs no C++ runtime, and it has no global
 # constructors of its own. Run with -DLIBRARY=<path> -DNM=<nm> -DREADELF=<readelf>.

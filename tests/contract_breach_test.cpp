@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calls that break the caller's side of the contract: sums of field counts
 // and products of extents beyond 32 bits, extreme and negative counts, and a
 // NULL array. Each must give the documented status, without undefined

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The field conversion against the C library's strtod (C locale, round to
 // nearest) on about a million generated strings of every shape the format
 // meets, from a fixed seed.

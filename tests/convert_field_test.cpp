@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number grammar, rounding, range and floating-point environment of the
 // field conversion.
 #include <algorithm>

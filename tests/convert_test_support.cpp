@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "convert_test_support.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the number conversion on a field the way the reader hands it over:
 // in a buffer that ends right after the field's last byte, so that AddressSanitizer
 // catches any read beyond the field.

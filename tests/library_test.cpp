@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built shared library as a host sees it: loaded by name at run time,
 // one exported function, files closed after every call, calls on many
 // threads at once, and results independent of the caller's floating-point

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that are not plain disk files: named pipes fed by a writer thread, a
 // pseudo-terminal as the character device, /dev/null, a file that changes
 // while it is read, symbolic links, overlong paths and unreadable files; and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public decimal-to-double corpus in ../shared/testdata/number-corpus:
 // each line gives a string and its correctly rounded float64 bits.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every entry of the power-of-five table against exact big-integer
 // arithmetic: entry q is floor(5^q * 2^s), s = 127 - floor(log2(5^q)), and
 // lies in [2^127, 2^128).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The call end to end on small files: statuses, the plane layout, and the
 // rules of lines, header lines and fields.
 #include <gtest/gtest.h>

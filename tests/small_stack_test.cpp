@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public header promises that a call takes less than 40 KiB of stack:
 // a call on a thread with a 64 KiB stack (room for the thread's own start-up
 // and the C library's read) must read the same as one on the main thread.

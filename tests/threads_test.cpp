@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many threads calling at once, each in a loop, on files shared by all of
 // them and on files of their own, of different shapes and outcomes. Every
 // result is checked slot by slot against values known in advance; run under

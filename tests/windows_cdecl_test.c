@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * A Windows host whose compiler defaults to another calling convention still
  * calls read_ascii_image right: on 32-bit x86 this file is built with -mrtd,

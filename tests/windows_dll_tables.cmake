@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the tables of quor_ascii_image.dll with the toolchain's objdump:
 #   - the export table holds read_ascii_image, undecorated, at ordinal 1, and
 #     nothing else;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quor_ascii_image.dll as a Windows host sees it: loaded by file name, its one
 // function found by name and by ordinal 1, and its version resource.
 #include <windows.h>

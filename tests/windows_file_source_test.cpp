@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 file layer: what opens, what a handle is taken for, how pipes
 // end, and that the reader shares the file with everyone and lets it go.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A Windows host: loads quor_ascii_image.dll by name and reads the sample. */
 #include <stdio.h>
 #include <windows.h>

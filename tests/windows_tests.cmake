@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests of the Windows build, run under Wine when cross-compiled. Included
 # from tests/CMakeLists.txt on WIN32.
 set(QUOR_SAMPLE ${PROJECT_SOURCE_DIR}/examples/sample.txt)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * ascii_image_dump: reads an ASCII image the way a host application does
  * (load the library by name at run time, look up read_ascii_image, call it)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The README's two commands: the host tool on the sample file, then the
 # Linux build with warnings as errors and the whole test suite.
 set -euo pipefail

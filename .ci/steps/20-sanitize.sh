@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The whole test suite under AddressSanitizer + UndefinedBehaviorSanitizer,
 # the concurrency tests under ThreadSanitizer, and the host tool of the ci
 # build (step 10) under valgrind: no error and no byte left allocated.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows DLLs, x86-64 and 32-bit x86, cross-built with mingw-w64 from the
 # same sources, each with the whole test suite run under Wine.
 set -euo pipefail

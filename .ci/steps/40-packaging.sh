@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install into a temporary prefix, the CMake, pkg-config and dlopen consumers
 # built against it, the Python module's tests and the README snippets: the
 # tests labelled "packaging". The test workflow of 10-linux.sh runs them too,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds every fuzz target that fuzz/CMakeLists.txt defines and runs each for
 # a bounded time on a scratch copy of its seed corpus and the regression
 # inputs. Any finding fails the step; each target's speed is printed.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 32-bit Windows (x86) with Debian's mingw-w64 compilers
 # (g++-mingw-w64-i686); programs run under Wine.
 set(CMAKE_SYSTEM_PROCESSOR X86)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 64-bit Windows (x86-64) with Debian's mingw-w64 compilers
 # (g++-mingw-w64-x86-64); programs run under Wine.
 set(CMAKE_SYSTEM_PROCESSOR AMD64)

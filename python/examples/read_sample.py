@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 from quor_ascii_image import AsciiImageError, read_ascii_image
 
 # 1 + 1 + 1 fields from each of 2 * 2 data lines: row j is field j.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs the tests of the Python module with pytest.
 
     python3 python/tests/run_tests.py [PYTEST ARGUMENTS]

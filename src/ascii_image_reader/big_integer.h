@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fixed-size unsigned big integer for the exact comparison of the number
 // conversion: no heap, just enough limbs for the largest operand it meets.
 #ifndef QUOR_ASCII_IMAGE_BIG_INTEGER_H

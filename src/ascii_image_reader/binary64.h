@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // IEEE 754 double precision, as the bits the number conversion assembles
 // with integer arithmetic.
 #ifndef QUOR_ASCII_IMAGE_BINARY64_H

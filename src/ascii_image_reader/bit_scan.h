@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit scans of a word known not to be zero. std::countr_zero and
 // std::countl_zero must also give 64 for zero, which costs a test and a
 // branch on a processor without the BMI scans (the x86-64 baseline); the

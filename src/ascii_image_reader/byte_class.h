@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte classes of the ASCII image format, as one table built at compile time.
 //
 // The field splitter and the number conversion each test a byte with one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric field conversion: reads the number text at the start of a field
 // and builds the correctly rounded double's bits with integer arithmetic
 // only, so that neither the rounding mode nor the floating-point flags of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric field conversion: the decimal number at the start of a field,
 // correctly rounded to a double with integer arithmetic only (an integer
 // below 2^53 is converted by the processor, which is exact: no rounding, no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast path of the number conversion: w * 10^q rounded to a double from
 // one 64 x 128-bit product with a truncated power of five (the Eisel-Lemire
 // method). The product brackets the exact value; when the bracket holds no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact step of the number conversion: decides between two adjacent
 // doubles by comparing the decimal value with their halfway point, in big
 // integers, both sides scaled to whole numbers by powers of 2 and 5.

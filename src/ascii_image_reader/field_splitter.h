@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fields of a data line, found by byte class with one table load per
 // byte. Delimiters before a field are skipped, so no field is ever empty. A
 // field ends at a delimiter or at the line's end: its line feed (the last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform's file layer, reduced to what the reader needs: open for
 // reading, read raw bytes, close. The text-mode translation is not done here;
 // it is the line reader's own code, the same on every platform.

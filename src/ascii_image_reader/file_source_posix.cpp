@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // POSIX file layer.
 #include <cerrno>
 #include <climits>

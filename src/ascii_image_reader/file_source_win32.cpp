@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Win32 file layer. The path goes to CreateFileA unchanged, as bytes.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

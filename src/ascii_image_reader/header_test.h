@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The header test: a line before the first data line is a header line when
 // its content (the bytes before any zero byte) holds '*' or '#'.
 #ifndef QUOR_ASCII_IMAGE_HEADER_TEST_H

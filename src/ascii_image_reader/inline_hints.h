@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inlining hints for the conversion's hot path. The compiler's own choice
 // keeps a large function such as the Eisel-Lemire product out of line, but
 // called, it costs a frame and spills the reader's loop state to memory on

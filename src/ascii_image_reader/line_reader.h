@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines of an ASCII image file, read through the text-mode translation.
 //
 // The file is read in blocks. A line that lies wholly inside a block is used

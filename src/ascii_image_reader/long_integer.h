@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An integer of 8 to 19 digits, the first eight of which the one-word try
 // found (window_number.h), read with no branch on its length: 8 to 19
 // digits give a value below 10^19, which fits a word.

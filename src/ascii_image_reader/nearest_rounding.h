@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floating-point environment of a read: round to nearest, every
 // exception masked, no flush to zero, set on entry and the caller's own
 // restored exactly on return, flags included. In between, one IEEE division

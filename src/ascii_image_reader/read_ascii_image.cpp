@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exported call: open, skip the header block, read the data lines into
 // the caller's planes, close.
 #include "quor_ascii_image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The full 128-bit product of two 64-bit integers, the one operation of the
 // number conversion that plain C++ has no operator for.
 #ifndef QUOR_ASCII_IMAGE_WIDE_MULTIPLY_H

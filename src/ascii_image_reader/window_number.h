@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The common number read from a window of 32 bytes with few branches: a
 // mask of the window's non-digit bytes gives the integer digits, the point,
 // the fraction digits and the number's end at once, and the digits, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Digits a word at a time: eight bytes loaded as one word, the value of
 // its leading digits, and the powers of ten that join such values.
 #ifndef QUOR_ASCII_IMAGE_WORD_DIGITS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bits of w * 10^q for w of at most 19 digits, the conversion's common
 // last step: an exact integer directly, everything else by the one product
 // of eisel_lemire.h, and what that leaves undecided by the exact comparison,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Configures and builds the consumer project SOURCE_DIR against the install in
 # PREFIX (found only there), runs its program PROGRAM on SAMPLE and compares
 # what it prints with TABLE. Then asks the package for a few versions to

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build tree BUILD_DIR into a fresh PREFIX and checks what lands
 # there: exactly the header, the library, the host tool and the package files;
 # on ELF platforms the SONAME links, the library's dependencies (no C++

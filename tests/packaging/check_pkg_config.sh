@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the C consumers against the install in PREFIX with nothing but
 # pkg-config and the C compiler, the way a Makefile would, and runs them on
 # SAMPLE:

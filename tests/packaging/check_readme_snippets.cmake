@@ -1,7 +1,9 @@
+# SPDX-License-Identifier: MIT
 # Each code snippet of README.md that is marked with a line
 #     <!-- snippet: path/in/the/repo -->
 # right before its fenced block must be identical to that file, which a test
-# builds or runs. Every file of FILES must appear as such a snippet, so no
+# builds or runs, but for the file's licence line (SPDX), which the README
+# leaves out. Every file of FILES must appear as such a snippet, so no
 # README section loses its tested code.
 #
 #   cmake -DREADME=README.md -DSOURCE_DIR=... -DFILES=a,b -P check_readme_snippets.cmake
@@ -48,6 +50,7 @@ while(TRUE)
     continue()
   endif()
   file(READ "${SOURCE_DIR}/${path}" content)
+  string(REGEX REPLACE "(^|\n)[^\n]*SPDX-License-Identifier: [^\n]*\n" "\\1" content "${content}")
   if(NOT snippet STREQUAL content)
     string(APPEND errors "README.md: the snippet of ${path} differs from the file; copy the file into it\n")
   endif()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The public header's version macros must name the version of the build
  * (the project's version, given as EXPECTED_VERSION_*), and the combined
  * number must be built from them. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: ASCII image files written to a private temporary folder, and
 // calls of read_ascii_image on them with a recognisable fill value.
 #ifndef QUOR_TESTS_IMAGE_FILES_H

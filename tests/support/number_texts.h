@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal texts of the shapes the conversion meets, made from a seeded
 // generator: shared by the differential test and the conversion benchmark,
 // so that both see the same kinds of numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Loads the library by its file name at run time, as plug-in hosts do, and
  * reads an ASCII image of three fields and 2 x 2 data lines. The header is
  * needed only for the status names. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Reads an ASCII image of three fields and 2 x 2 data lines, prints one row
  * per data line. Untouched slots keep their NaN. */
 #include <math.h>
