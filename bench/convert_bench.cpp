@@ -19,8 +19,8 @@
 #include <benchmark/benchmark.h>
 #include <fast_float/fast_float.h>
 
-#include "convert_field.h"
-#include "inline_hints.h"
+#include "base/inline_hints.h"
+#include "number/convert_field.h"
 #include "support/number_texts.h"
 
 namespace {

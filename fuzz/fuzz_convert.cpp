@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "convert_field.h"
+#include "number/convert_field.h"
 
 namespace {
 

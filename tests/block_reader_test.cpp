@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "convert_field.h"
-#include "file_source.h"
-#include "line_reader.h"
+#include "number/convert_field.h"
+#include "platform/file_source.h"
 #include "quor_ascii_image.h"
 #include "support/image_files.h"
+#include "text/line_reader.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "convert_field.h"
-#include "nearest_rounding.h"
+#include "number/convert_field.h"
+#include "number/nearest_rounding.h"
 
 namespace quor_test {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "convert_field.h"
+#include "number/convert_field.h"
 
 namespace quor_test {
 

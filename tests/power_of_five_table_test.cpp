@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "eisel_lemire.h"
-#include "power_of_five_table.h"
+#include "number/eisel_lemire.h"
+#include "number/power_of_five_table.h"
 
 namespace {
 

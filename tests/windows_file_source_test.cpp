@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "file_source.h"
+#include "platform/file_source.h"
 #include "quor_ascii_image.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes src/ascii_image_reader/power_of_five_table.h.
+"""Writes src/ascii_image_reader/number/power_of_five_table.h.
 
 Entry q holds floor(5^q * 2^s) for s = 127 - floor(log2(5^q)), so that every
 entry lies in [2^127, 2^128): the exact top 128 bits of 5^q for q >= 0, and
@@ -8,7 +8,7 @@ the top 128 bits of 1/5^-q, truncated, for q < 0. The range of q covers every
 decimal exponent that can give a finite non-zero double from a mantissa below
 10^19.
 
-Usage: tools/generate_power_of_five_table.py > src/ascii_image_reader/power_of_five_table.h
+Usage: tools/generate_power_of_five_table.py > src/ascii_image_reader/number/power_of_five_table.h
 """
 
 MIN_Q = -342

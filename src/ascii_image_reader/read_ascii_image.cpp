@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "convert_field.h"
-#include "field_splitter.h"
-#include "file_source.h"
-#include "header_test.h"
-#include "inline_hints.h"
-#include "line_reader.h"
+#include "base/inline_hints.h"
+#include "number/convert_field.h"
+#include "platform/file_source.h"
+#include "text/field_splitter.h"
+#include "text/header_test.h"
+#include "text/line_reader.h"
 
 namespace quor {
 namespace {

@@ -9,9 +9,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "binary64.h"
-#include "eisel_lemire.h"
-#include "inline_hints.h"
+#include "base/inline_hints.h"
+#include "number/binary64.h"
+#include "number/eisel_lemire.h"
 
 namespace quor {
 

@@ -8,21 +8,21 @@
 // number goes there with its first 19 digits, once rounded down and once up.
 // Whatever the fast path cannot settle goes to the exact comparison
 // (exact_rounding.h) with all its digits.
-#include "convert_field.h"
+#include "number/convert_field.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "big_integer.h"
-#include "binary64.h"
-#include "byte_class.h"
-#include "eisel_lemire.h"
-#include "exact_rounding.h"
-#include "inline_hints.h"
-#include "word_digits.h"
-#include "word_to_binary.h"
+#include "base/inline_hints.h"
+#include "exact/big_integer.h"
+#include "exact/exact_rounding.h"
+#include "number/binary64.h"
+#include "number/eisel_lemire.h"
+#include "number/word_digits.h"
+#include "number/word_to_binary.h"
+#include "text/byte_class.h"
 
 namespace quor {
 namespace {

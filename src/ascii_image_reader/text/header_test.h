@@ -4,8 +4,8 @@
 #ifndef QUOR_ASCII_IMAGE_HEADER_TEST_H
 #define QUOR_ASCII_IMAGE_HEADER_TEST_H
 
-#include "byte_class.h"
-#include "line_reader.h"
+#include "text/byte_class.h"
+#include "text/line_reader.h"
 
 namespace quor {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "line_reader.h"
+#include "text/line_reader.h"
 
 #include <cstring>
 

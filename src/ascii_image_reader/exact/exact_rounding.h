@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "big_integer.h"
+#include "exact/big_integer.h"
 
 namespace quor {
 

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_source.h"
+#include "platform/file_source.h"
 
 namespace quor {
 

@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "binary64.h"
-#include "inline_hints.h"
-#include "long_integer.h"
-#include "nearest_rounding.h"
-#include "window_number.h"
-#include "word_to_binary.h"
+#include "base/inline_hints.h"
+#include "number/binary64.h"
+#include "number/long_integer.h"
+#include "number/nearest_rounding.h"
+#include "number/window_number.h"
+#include "number/word_to_binary.h"
 
 namespace quor {
 

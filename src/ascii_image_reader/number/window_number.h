@@ -24,9 +24,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bit_scan.h"
-#include "inline_hints.h"
-#include "word_digits.h"
+#include "base/bit_scan.h"
+#include "base/inline_hints.h"
+#include "number/word_digits.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -16,7 +16,7 @@
 
 #include <cstddef>
 
-#include "file_source.h"
+#include "platform/file_source.h"
 
 namespace quor {
 

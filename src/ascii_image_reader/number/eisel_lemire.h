@@ -10,11 +10,11 @@
 #include <bit>
 #include <cstdint>
 
-#include "binary64.h"
-#include "bit_scan.h"
-#include "inline_hints.h"
-#include "power_of_five_table.h"
-#include "wide_multiply.h"
+#include "base/bit_scan.h"
+#include "base/inline_hints.h"
+#include "base/wide_multiply.h"
+#include "number/binary64.h"
+#include "number/power_of_five_table.h"
 
 namespace quor {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "wide_multiply.h"
+#include "base/wide_multiply.h"
 
 namespace quor {
 

@@ -8,7 +8,7 @@
 #endif
 #include <windows.h>
 
-#include "file_source.h"
+#include "platform/file_source.h"
 
 namespace quor {
 namespace {

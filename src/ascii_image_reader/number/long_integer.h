@@ -18,10 +18,10 @@
 
 #include <cstdint>
 
-#include "bit_scan.h"
-#include "inline_hints.h"
-#include "window_number.h"
-#include "word_digits.h"
+#include "base/bit_scan.h"
+#include "base/inline_hints.h"
+#include "number/window_number.h"
+#include "number/word_digits.h"
 
 namespace quor {
 
