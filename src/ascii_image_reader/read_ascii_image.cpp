@@ -11,7 +11,7 @@
 #include "number/convert_field.h"
 #include "platform/file_source.h"
 #include "text/field_splitter.h"
-#include "text/header_test.h"
+#include "text/header_line.h"
 #include "text/line_reader.h"
 
 namespace quor {

@@ -15,7 +15,7 @@
 
 #include "base/inline_hints.h"
 #include "number/binary64.h"
-#include "number/long_integer.h"
+#include "number/integer_number.h"
 #include "number/nearest_rounding.h"
 #include "number/window_number.h"
 #include "number/word_to_binary.h"
@@ -75,7 +75,7 @@ constexpr bool eight_digits_on(const word_number &word) { return !word.taken && 
 // scope (nearest_rounding.h), as the reader does for a whole read: a number
 // read from one word is then valued and converted in SSE registers, exactly,
 // and a fraction takes one division, correctly rounded there; an integer of
-// 8 to 19 digits (long_integer.h) takes one conversion, rounded to nearest.
+// 8 to 19 digits (integer_number.h) takes one conversion, rounded to nearest.
 template <bool in_nearest_rounding = false>
 QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *field, const unsigned char *limit,
                                                           double *slot) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The header test: a line before the first data line is a header line when
 // its content (the bytes before any zero byte) holds '*' or '#'.
-#ifndef QUOR_ASCII_IMAGE_HEADER_TEST_H
-#define QUOR_ASCII_IMAGE_HEADER_TEST_H
+#ifndef QUOR_ASCII_IMAGE_HEADER_LINE_H
+#define QUOR_ASCII_IMAGE_HEADER_LINE_H
 
 #include "text/byte_class.h"
 #include "text/line_reader.h"

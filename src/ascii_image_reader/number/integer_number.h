@@ -13,8 +13,8 @@
 // ten.
 //
 // Anything else (a point, an exponent, more digits) is left to the window.
-#ifndef QUOR_ASCII_IMAGE_LONG_INTEGER_H
-#define QUOR_ASCII_IMAGE_LONG_INTEGER_H
+#ifndef QUOR_ASCII_IMAGE_INTEGER_NUMBER_H
+#define QUOR_ASCII_IMAGE_INTEGER_NUMBER_H
 
 #include <cstdint>
 
