@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 import os
 import pathlib
+import shutil
 import sys
 
 import pytest
@@ -34,3 +35,15 @@ def write_file(tmp_path):
         return path
 
     return write
+
+
+@pytest.fixture
+def package_copy(tmp_path):
+    """A copy of the package outside the source tree, as an install has it
+    (the version written in, as the build does); returns the folder to put on
+    sys.path."""
+    site = tmp_path / "site"
+    ignored = shutil.ignore_patterns("__pycache__", "*.so*", "*.dll")
+    shutil.copytree(PYTHON_DIR / "quor_ascii_image", site / "quor_ascii_image", ignore=ignored)
+    (site / "quor_ascii_image" / "_version.py").write_text('__version__ = "0.0.0"\n')
+    return site

@@ -3,6 +3,7 @@ import faulthandler
 import math
 import os
 import pickle
+import shutil
 import subprocess
 import sys
 import threading
@@ -15,6 +16,9 @@ from conftest import PYTHON_DIR, REPO_ROOT
 from quor_ascii_image import AsciiImageError, read_ascii_image
 
 NAN = math.nan
+FILE_NAME = {"win32": "quor_ascii_image.dll", "darwin": "libquor_ascii_image.1.dylib"}.get(
+    sys.platform, "libquor_ascii_image.so.1"
+)
 SAMPLE_PLANES = [[1, 2, 3, 4], [10, 20, 30, 40], [100, 200, 300, NAN]]
 
 
@@ -124,8 +128,9 @@ def test_library_lookup_order(sample, library_path, monkeypatch):
     monkeypatch.setenv("QUOR_ASCII_IMAGE_LIBRARY", os.path.join(os.sep, "nonexistent", "libnothing.so"))
     # the explicit argument comes first
     numpy.testing.assert_array_equal(read_ascii_image(sample, 3, 4, library=library_path), SAMPLE_PLANES)
-    # then the environment variable, whose library does not exist
-    with pytest.raises(OSError):
+    # then the environment variable, whose library does not exist: an error,
+    # not a reason to look further
+    with pytest.raises(quor_ascii_image.LibraryNotFoundError, match="QUOR_ASCII_IMAGE_LIBRARY names .*libnothing.so"):
         read_ascii_image(sample, 3, 4)
     monkeypatch.setenv("QUOR_ASCII_IMAGE_LIBRARY", library_path)
     numpy.testing.assert_array_equal(read_ascii_image(sample, 3, 4), SAMPLE_PLANES)
@@ -137,17 +142,68 @@ def test_a_library_without_the_function_is_a_load_failure(sample):
         read_ascii_image(sample, 3, 4, library="libc.so.6")
 
 
+def run_python(script, environment, cwd=None):
+    return subprocess.run([sys.executable, "-c", script], env=environment, cwd=cwd, capture_output=True, text=True)
+
+
+def environment_without_library(**extra):
+    """This process's environment with nothing that points at a library."""
+    environment = {k: v for k, v in os.environ.items() if k not in ("QUOR_ASCII_IMAGE_LIBRARY", "LD_LIBRARY_PATH")}
+    environment.update(extra)
+    return environment
+
+
 @pytest.mark.skipif(not sys.platform.startswith("linux"), reason="the loader path variable differs by platform")
-def test_platform_loader_finds_the_library_by_file_name(sample, library_path):
-    """Without a path or the environment variable, the module asks the loader
-    for libquor_ascii_image.so.1 (here through LD_LIBRARY_PATH)."""
-    environment = {k: v for k, v in os.environ.items() if k != "QUOR_ASCII_IMAGE_LIBRARY"}
-    environment["LD_LIBRARY_PATH"] = os.path.dirname(os.path.abspath(library_path))
-    environment["PYTHONPATH"] = str(PYTHON_DIR)
-    script = "import quor_ascii_image as q; print(q.read_ascii_image(%r, 3, 4)[1].tolist())" % str(sample)
-    result = subprocess.run([sys.executable, "-c", script], env=environment, capture_output=True, text=True)
+def test_platform_loader_finds_the_library_by_file_name(sample, library_path, package_copy):
+    """Outside a source checkout, with nothing beside the module and no
+    environment variable, the module asks the loader for
+    libquor_ascii_image.so.1 (here through LD_LIBRARY_PATH)."""
+    environment = environment_without_library(
+        LD_LIBRARY_PATH=os.path.dirname(os.path.abspath(library_path)), PYTHONPATH=str(package_copy)
+    )
+    script = "import quor_ascii_image as q; print(q.find_library(), q.read_ascii_image(%r, 3, 4)[1].tolist())" % str(sample)
+    result = run_python(script, environment)
     assert result.returncode == 0, result.stderr
-    assert result.stdout == "[10.0, 20.0, 30.0, 40.0]\n"
+    assert result.stdout == "libquor_ascii_image.so.1 [10.0, 20.0, 30.0, 40.0]\n"
+
+
+def test_the_library_beside_the_module_comes_first(sample, library_path, package_copy):
+    """Where a wheel puts it: used even when the environment variable names
+    another file."""
+    beside = package_copy / "quor_ascii_image" / FILE_NAME
+    shutil.copyfile(library_path, beside)
+    environment = environment_without_library(
+        QUOR_ASCII_IMAGE_LIBRARY=os.path.join(os.sep, "nonexistent", "libnothing.so"), PYTHONPATH=str(package_copy)
+    )
+    script = "import quor_ascii_image as q; print(q.find_library()); print(q.read_ascii_image(%r, 3, 4)[0].tolist())"
+    result = run_python(script % str(sample), environment, cwd=package_copy.parent)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "%s\n[1.0, 2.0, 3.0, 4.0]\n" % beside
+
+
+def test_a_missing_library_is_reported_with_every_place_looked_at(sample, package_copy):
+    environment = environment_without_library(PYTHONPATH=str(package_copy))
+    script = "import quor_ascii_image as q; q.read_ascii_image(%r, 3, 4)" % str(sample)
+    result = run_python(script, environment)
+    assert result.returncode != 0
+    text = result.stderr
+    assert "LibraryNotFoundError: quor_ascii_image: cannot find the library %s. Looked at:" % FILE_NAME in text
+    assert str(package_copy / "quor_ascii_image" / FILE_NAME) in text
+    assert "QUOR_ASCII_IMAGE_LIBRARY: not set" in text
+    assert "the platform's loader" in text
+    assert "Set QUOR_ASCII_IMAGE_LIBRARY to the library's path, or pass library=PATH." in text
+
+
+def test_a_source_checkout_finds_its_build_tree(sample, monkeypatch):
+    """Right after the README's build, no variable needed."""
+    folder = "bin" if sys.platform == "win32" else "lib"
+    built = [REPO_ROOT / "build" / preset / folder / FILE_NAME for preset in ("release", "ci")]
+    built = [path for path in built if path.is_file()]
+    if not built:
+        pytest.skip("neither build/release nor build/ci holds a library")
+    monkeypatch.delenv("QUOR_ASCII_IMAGE_LIBRARY", raising=False)
+    assert quor_ascii_image.find_library() == str(built[0])
+    numpy.testing.assert_array_equal(read_ascii_image(sample, 3, 4), SAMPLE_PLANES)
 
 
 def test_many_threads_at_once(write_file, library_path):
@@ -216,6 +272,15 @@ def test_matches_numpy_loadtxt_on_a_comma_separated_file(write_file, library_pat
     assert values.shape == expected.shape
     mismatches = numpy.flatnonzero(values.view(numpy.uint64) != expected.view(numpy.uint64))
     assert mismatches.size == 0, ["%r read as %r" % (expected.flat[k], values.flat[k]) for k in mismatches[:10]]
+
+
+def test_version_is_the_projects():
+    """The build's version (CTest passes it), which the module reads from the
+    C header."""
+    expected = os.environ.get("QUOR_ASCII_IMAGE_EXPECTED_VERSION")
+    if not expected:
+        pytest.skip("QUOR_ASCII_IMAGE_EXPECTED_VERSION is not set")
+    assert quor_ascii_image.__version__ == expected
 
 
 def test_readme_example_runs(library_path):

@@ -1,0 +1,46 @@
+# SPDX-License-Identifier: MIT
+"""Reads ASCII image files (plain-text numeric tables) into numpy arrays.
+
+A ctypes binding of the quor_ascii_image shared library, standard library and
+numpy only::
+
+    values = read_ascii_image("examples/sample.txt", (1, 1, 1), (2, 2))
+
+reads 1 + 1 + 1 fields from each of 2 * 2 data lines into an array of shape
+(3, 4): row j holds field j of every data line, in file order. Slots that the
+file does not supply keep the fill value (NaN unless asked otherwise). A
+failure status becomes an AsciiImageError.
+
+The library comes from the ``library`` argument (a path, or a file name for
+the platform's loader) or, without it, from beside this package (where a
+wheel carries it), the environment variable QUOR_ASCII_IMAGE_LIBRARY, a
+source checkout's build tree, then the platform's loader; see load_library.
+Calls release the GIL and may run on many threads at once.
+"""
+
+from ._library import LIBRARY_ENVIRONMENT_VARIABLE, LibraryNotFoundError, find_library, load_library
+from ._reader import (
+    ASCII_IMAGE_MISSING_FIELD,
+    ASCII_IMAGE_NO_DATA_LINE,
+    ASCII_IMAGE_OK,
+    ASCII_IMAGE_OPEN_FAILED,
+    ASCII_IMAGE_SHORT_FILE,
+    AsciiImageError,
+    read_ascii_image,
+)
+from ._version import __version__
+
+__all__ = [
+    "ASCII_IMAGE_OK",
+    "ASCII_IMAGE_OPEN_FAILED",
+    "ASCII_IMAGE_NO_DATA_LINE",
+    "ASCII_IMAGE_SHORT_FILE",
+    "ASCII_IMAGE_MISSING_FIELD",
+    "AsciiImageError",
+    "LIBRARY_ENVIRONMENT_VARIABLE",
+    "LibraryNotFoundError",
+    "__version__",
+    "find_library",
+    "load_library",
+    "read_ascii_image",
+]
