@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/file_source.h"
+#include "platform/file_status_posix.h"
 
 namespace quor {
 
@@ -20,7 +21,7 @@ bool open_file_source(const char *path, file_source *source) {
         return false;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (file_status(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         ::close(fd);
         return false;
     }
