@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::int32_t k_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t k_min = std::numeric_limits<std::int32_t>::min();
-constexpr double U = -1.0e300; // stands for "slot left untouched" in expectations
+using quor_test::U;
 
 struct breach_case {
     const char *name;
@@ -88,7 +88,7 @@ TEST_P(ContractBreach, GivesTheStatusAndStaysInTheSlots) {
                                                  c.extents[0], c.extents[1], values.data());
     EXPECT_EQ(status, c.status);
     for (std::size_t k = 0; k < k_slots; ++k) {
-        const bool expected_untouched = !addressable(c) || k >= c.first_slots.size() || c.first_slots[k] == U;
+        const bool expected_untouched = !addressable(c) || k >= c.first_slots.size() || quor_test::is_untouched(c.first_slots[k]);
         if (expected_untouched) {
             EXPECT_TRUE(quor_test::is_untouched(values[k])) << "slot " << k << " = " << values[k];
         } else {

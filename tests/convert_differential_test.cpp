@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "convert_test_support.h"
+#include "support/convert_text.h"
 #include "support/number_texts.h"
 
 #if defined(__has_feature)

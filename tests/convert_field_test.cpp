@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "convert_test_support.h"
+#include "number/convert_field.h"
+#include "support/convert_text.h"
 
 namespace {
 

@@ -34,18 +34,8 @@ using quor_test::read_image;
 using quor_test::read_result;
 using quor_test::temp_folder;
 
-constexpr double U = -1.0e300; // stands for "slot left untouched" in expectations
-
-void expect_values(const read_result &result, const std::vector<double> &expected) {
-    ASSERT_EQ(result.values.size(), expected.size());
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        if (expected[k] == U) {
-            EXPECT_TRUE(quor_test::is_untouched(result.values[k])) << "slot " << k << " = " << result.values[k];
-        } else {
-            EXPECT_EQ(result.values[k], expected[k]) << "slot " << k;
-        }
-    }
-}
+using quor_test::expect_values;
+using quor_test::U;
 
 void pause_ms(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "convert_test_support.h"
+#include "support/convert_text.h"
 
 namespace {
 

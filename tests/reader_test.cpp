@@ -5,8 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,27 +16,8 @@ namespace {
 using quor_test::read_bytes;
 using quor_test::read_image;
 
-const double U = std::numeric_limits<double>::quiet_NaN(); // slot left untouched
-
-std::uint64_t bits_of(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-// Slot by slot: an expected U means the call must not have written the slot;
-// a number must match bit for bit (so -0 and +0 differ).
-void expect_values(const std::vector<double> &actual, const std::vector<double> &expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        if (std::isnan(expected[k])) {
-            EXPECT_TRUE(quor_test::is_untouched(actual[k])) << "slot " << k << " written: " << actual[k];
-        } else {
-            EXPECT_EQ(bits_of(actual[k]), bits_of(expected[k]))
-                << "slot " << k << ": " << actual[k] << " instead of " << expected[k];
-        }
-    }
-}
+using quor_test::expect_values;
+using quor_test::U;
 
 struct image_case {
     const char *name;

@@ -4,15 +4,13 @@
 set(QUOR_SAMPLE ${PROJECT_SOURCE_DIR}/examples/sample.txt)
 
 # The Win32 file layer, and the DLL as a host loads it.
-add_executable(quor_windows_tests windows_file_source_test.cpp windows_dll_test.cpp)
-target_link_libraries(quor_windows_tests PRIVATE quor_ascii_image_core quor_warnings GTest::gtest_main version)
-target_compile_definitions(quor_windows_tests PRIVATE
-  SAMPLE="${QUOR_SAMPLE}"
-  QUOR_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
-  QUOR_VERSION_MINOR=${PROJECT_VERSION_MINOR}
-  QUOR_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+quor_add_test(quor_windows_tests windows_file_source_test.cpp windows_dll_test.cpp
+  LIBRARIES version
+  DEFINITIONS SAMPLE="${QUOR_SAMPLE}"
+              QUOR_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+              QUOR_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+              QUOR_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 add_dependencies(quor_windows_tests quor_ascii_image)
-gtest_discover_tests(quor_windows_tests DISCOVERY_TIMEOUT 60)
 
 # A host whose compiler defaults to stdcall calls through the header and the
 # import library; on x86 it also checks that the caller removes the arguments.

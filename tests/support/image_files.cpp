@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "image_files.h"
+#include "support/image_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +9,10 @@
 #include <random>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "quor_ascii_image.h"
+#include "support/bits.h"
 
 namespace quor_test {
 
@@ -56,6 +59,18 @@ read_result read_image(const std::string &path, std::int32_t fields, std::int32_
 read_result read_bytes(const std::string &bytes, std::int32_t fields, std::int32_t lines) {
     const temp_folder folder;
     return read_image(folder.write("image.txt", bytes), fields, lines);
+}
+
+void expect_values(const std::vector<double> &actual, const std::vector<double> &expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        if (is_untouched(expected[k])) {
+            EXPECT_TRUE(is_untouched(actual[k])) << "slot " << k << " written: " << actual[k];
+        } else {
+            EXPECT_EQ(bits_of(actual[k]), bits_of(expected[k]))
+                << "slot " << k << ": " << actual[k] << " instead of " << expected[k];
+        }
+    }
 }
 
 int open_descriptor_count() {

@@ -5,6 +5,7 @@
 #define QUOR_TESTS_IMAGE_FILES_H
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace quor_test {
 // field can give (the library never stores a NaN).
 double untouched();
 bool is_untouched(double value);
+
+// In a table of expected values: a slot the call must leave untouched.
+inline constexpr double U = std::numeric_limits<double>::quiet_NaN();
 
 // A fresh folder, removed with everything in it when the object goes.
 class temp_folder {
@@ -41,6 +45,13 @@ read_result read_image(const std::string &path, std::int32_t fields, std::int32_
 
 // The same on a file made of `bytes`.
 read_result read_bytes(const std::string &bytes, std::int32_t fields, std::int32_t lines);
+
+// Slot by slot: an expected U means the call must not have written the slot;
+// a number must match bit for bit (so -0 and +0 differ).
+void expect_values(const std::vector<double> &actual, const std::vector<double> &expected);
+inline void expect_values(const read_result &result, const std::vector<double> &expected) {
+    expect_values(result.values, expected);
+}
 
 // Number of file descriptors the process has open; -1 where unknown.
 int open_descriptor_count();

@@ -9,19 +9,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <string>
+
+#include "support/bits.h"
 
 namespace quor_test {
 
 using generator = std::mt19937_64;
-
-inline double double_from_bits(std::uint64_t bits) {
-    double d = 0;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
 
 // The shortest text that reads back as d.
 inline std::string shortest(double d) {

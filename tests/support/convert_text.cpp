@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "convert_test_support.h"
+#include "support/convert_text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>

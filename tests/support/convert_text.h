@@ -2,15 +2,14 @@
 // Runs the number conversion on a field the way the reader hands it over:
 // in a buffer that ends right after the field's last byte, so that AddressSanitizer
 // catches any read beyond the field.
-#ifndef QUOR_ASCII_IMAGE_TESTS_CONVERT_TEST_SUPPORT_H
-#define QUOR_ASCII_IMAGE_TESTS_CONVERT_TEST_SUPPORT_H
+#ifndef QUOR_TEST_CONVERT_TEXT_H
+#define QUOR_TEST_CONVERT_TEXT_H
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
-#include "number/convert_field.h"
+#include "support/bits.h"
 
 namespace quor_test {
 
@@ -26,12 +25,6 @@ struct converted {
 // `field` is converted followed by `terminator`, the byte that ends it in the
 // reader's buffer ('\n' ends it as its own last byte).
 converted convert_text(std::string_view field, char terminator = ' ');
-
-inline std::uint64_t bits_of(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 } // namespace quor_test
 
