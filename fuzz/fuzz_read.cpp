@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target for the whole call: shape arguments from the first bytes of the
 // input, the rest written to a file, and the call's status and written slots
-// compared with the reference model in read_model.h.
+// compared with the reference model of the format (tests/support/format_model.h).
 //
 // Input layout:
 //   byte 0      mode: bits 0-1 shape kind, bits 2-4 filler size
@@ -24,11 +24,12 @@
 #include <fcntl.h>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
 #include "quor_ascii_image.h"
-#include "read_model.h"
+#include "support/format_model.h"
 
 namespace {
 
@@ -219,23 +220,31 @@ void check_one_call(const std::uint8_t *data, std::size_t size) {
     if (status < ASCII_IMAGE_MISSING_FIELD || status > ASCII_IMAGE_OK) {
         fail("status out of range", status);
     }
-    const quor_fuzz::model_result expected =
-        quor_fuzz::model_read(reinterpret_cast<const unsigned char *>(contents.data()), contents.size(), fields, lines);
+    const quor_model::model_result expected = quor_model::model_read(contents, fields, lines);
     if (status != expected.status) {
         std::fprintf(stderr, "fuzz_read: model says %d\n", expected.status);
         fail("status differs from the model", status);
     }
 
     std::vector<bool> should_change(slot_count, false);
-    std::vector<const quor_fuzz::written_slot *> known(slot_count, nullptr);
+    // The value of a plain integer is known (quor_model::plain_integer_value).
+    std::vector<bool> known(slot_count, false);
+    std::vector<double> known_values(slot_count, 0);
     if (slots.may_write) {
-        for (const quor_fuzz::written_slot &w : expected.written) {
-            const std::int64_t index = w.field * lines + w.line;
+        for (const quor_model::model_field &f : expected.fields) {
+            const std::string_view text = expected.text_of(f);
+            if (!quor_model::starts_with_number(text)) {
+                continue;
+            }
+            const std::int64_t index = f.field * lines + f.line;
             if (index < 0 || static_cast<std::uint64_t>(index) >= slot_count) {
                 fail("model names a slot outside the array", index);
             }
-            should_change[static_cast<std::size_t>(index)] = true;
-            known[static_cast<std::size_t>(index)] = w.value_known ? &w : nullptr;
+            const auto k = static_cast<std::size_t>(index);
+            should_change[k] = true;
+            double value = 0;
+            known[k] = quor_model::plain_integer_value(text, &value);
+            known_values[k] = value;
         }
     }
     std::memcpy(slots.bits.data(), values, slot_count * sizeof(double));
@@ -249,9 +258,9 @@ void check_one_call(const std::uint8_t *data, std::size_t size) {
         if (changed && is_nan(slots.bits[k])) {
             fail("NaN stored", static_cast<std::int64_t>(k));
         }
-        if (changed && known[k] != nullptr) {
+        if (changed && known[k]) {
             std::uint64_t expected_bits = 0;
-            std::memcpy(&expected_bits, &known[k]->value, sizeof expected_bits);
+            std::memcpy(&expected_bits, &known_values[k], sizeof expected_bits);
             if (slots.bits[k] != expected_bits) {
                 fail("plain integer stored with another value", static_cast<std::int64_t>(k));
             }

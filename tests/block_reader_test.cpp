@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The block machinery of the reader against a plain model of the file format.
+// The block machinery of the reader against the plain model of the file
+// format (support/format_model.h).
 //
 // The model reads the file the slow, obvious way: translate the whole file
 // (drop CR before LF, stop at 0x1A), cut it into lines of at most 4095 bytes,
@@ -13,7 +14,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -24,87 +24,38 @@
 #include "number/convert_field.h"
 #include "platform/file_source.h"
 #include "quor_ascii_image.h"
+#include "support/bits.h"
+#include "support/format_model.h"
 #include "support/image_files.h"
 #include "text/line_reader.h"
 
 namespace {
 
 using quor::k_block_size;
-using quor::k_line_limit;
 
 // ---------------------------------------------------------------- the model
 
-std::string translate(const std::string &raw) {
-    std::string text;
-    for (std::size_t i = 0; i < raw.size() && raw[i] != '\x1a'; ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') {
-            continue;
-        }
-        text += raw[i];
-    }
-    return text;
-}
+using quor_model::split_lines;
 
-std::vector<std::string> model_lines(const std::string &raw) {
-    const std::string text = translate(raw);
-    std::vector<std::string> lines;
-    for (std::size_t begin = 0; begin < text.size();) {
-        std::size_t end = begin;
-        while (end < text.size() && end - begin < k_line_limit && text[end++] != '\n') {
-        }
-        lines.push_back(text.substr(begin, end - begin));
-        begin = end;
-    }
-    return lines;
-}
+static_assert(quor_model::k_line_limit == quor::k_line_limit);
 
-std::string content_of(const std::string &line) { return line.substr(0, line.find('\0')); }
-
-bool is_delimiter(char c) { return c == ' ' || c == ',' || c == ';' || c == ':'; }
-
-struct model_result {
+// The model's call: every field it names converted from a zero-terminated
+// copy of its line, into a copy of `initial`.
+struct model_values {
     std::int32_t status;
     std::vector<double> values;
 };
 
-model_result model_read(const std::string &raw, std::int64_t fields_per_line, std::int64_t data_line_count,
+model_values model_read(const std::string &raw, std::int64_t fields_per_line, std::int64_t data_line_count,
                         const std::vector<double> &initial) {
-    model_result result{ASCII_IMAGE_OK, initial};
-    const std::vector<std::string> lines = model_lines(raw);
-    std::size_t first = 0;
-    while (first < lines.size() && content_of(lines[first]).find_first_of("*#") != std::string::npos) {
-        ++first;
-    }
-    if (first == lines.size()) {
-        result.status = ASCII_IMAGE_NO_DATA_LINE;
-        return result;
-    }
-    for (std::int64_t i = 0; i < data_line_count; ++i) {
-        if (first + static_cast<std::size_t>(i) >= lines.size()) {
-            result.status = ASCII_IMAGE_SHORT_FILE;
-            return result;
-        }
-        const std::string &line = lines[first + static_cast<std::size_t>(i)];
+    const quor_model::model_result call = quor_model::model_read(raw, fields_per_line, data_line_count);
+    model_values result{call.status, initial};
+    for (const quor_model::model_field &field : call.fields) {
+        const std::string &line = call.lines[field.line_index];
         std::vector<unsigned char> buffer(line.begin(), line.end());
         buffer.push_back(0);
-        const std::string content = content_of(line);
-        std::vector<std::size_t> field_starts;
-        for (std::size_t k = 0; k < content.size(); ++k) {
-            if (!is_delimiter(content[k]) && (k == 0 || is_delimiter(content[k - 1]))) {
-                field_starts.push_back(k);
-            }
-        }
-        for (std::int64_t j = 0; j < fields_per_line; ++j) {
-            if (static_cast<std::size_t>(j) >= field_starts.size()) {
-                if (j == fields_per_line - 1) {
-                    break;
-                }
-                result.status = ASCII_IMAGE_MISSING_FIELD;
-                return result;
-            }
-            quor::convert_field(&buffer[field_starts[static_cast<std::size_t>(j)]],
-                                &result.values[static_cast<std::size_t>(j * data_line_count + i)]);
-        }
+        quor::convert_field(&buffer[field.start],
+                            &result.values[static_cast<std::size_t>(field.field * data_line_count + field.line)]);
     }
     return result;
 }
@@ -151,16 +102,10 @@ void expect_same_lines(const std::vector<std::string> &want, const std::vector<s
     }
 }
 
-std::uint64_t bits(double value) {
-    std::uint64_t b = 0;
-    std::memcpy(&b, &value, sizeof b);
-    return b;
-}
-
 // Reads the file with the library and with the model, in several shapes of
 // call, and expects the same status and the same bits in every slot.
 void expect_same_reads(const std::string &raw, const std::string &path) {
-    const std::int64_t line_count = static_cast<std::int64_t>(model_lines(raw).size());
+    const std::int64_t line_count = static_cast<std::int64_t>(split_lines(raw).size());
     const std::int64_t shapes[][2] = {
         {3, line_count}, {1, line_count}, {2, line_count / 2 + 1}, {5, line_count}, {3, line_count + 1}};
     for (const auto &shape : shapes) {
@@ -170,13 +115,13 @@ void expect_same_reads(const std::string &raw, const std::string &path) {
         for (std::size_t k = 0; k < initial.size(); ++k) {
             initial[k] = -static_cast<double>(k) - 0.25; // no value a field of these files gives
         }
-        const model_result want = model_read(raw, fields, count, initial);
+        const model_values want = model_read(raw, fields, count, initial);
         std::vector<double> got = initial;
         const std::int32_t status = read_ascii_image(path.c_str(), static_cast<std::int32_t>(fields), 0, 0,
                                                      static_cast<std::int32_t>(count), 1, got.data());
         ASSERT_EQ(status, want.status) << "fields " << fields << ", lines " << count;
         for (std::size_t k = 0; k < got.size(); ++k) {
-            ASSERT_EQ(bits(got[k]), bits(want.values[k]))
+            ASSERT_EQ(quor_test::bits_of(got[k]), quor_test::bits_of(want.values[k]))
                 << "slot " << k << " (field " << k / static_cast<std::size_t>(count) << ", line "
                 << k % static_cast<std::size_t>(count) << "), fields " << fields << ", lines " << count;
         }
@@ -311,20 +256,20 @@ std::string random_file(std::uint32_t seed) {
 
 TEST(BlockReader, ModelAgreesWithHandWrittenLines) {
     // The model itself, on the cases the format spells out.
-    EXPECT_EQ(model_lines("a\r\nb\rc\n\r"), (std::vector<std::string>{"a\n", "b\rc\n", "\r"}));
-    EXPECT_EQ(model_lines("1 2\n3\x1a 4\n"), (std::vector<std::string>{"1 2\n", "3"}));
-    const std::vector<std::string> cut = model_lines(repeat(4095, 'x') + "\n");
+    EXPECT_EQ(split_lines("a\r\nb\rc\n\r"), (std::vector<std::string>{"a\n", "b\rc\n", "\r"}));
+    EXPECT_EQ(split_lines("1 2\n3\x1a 4\n"), (std::vector<std::string>{"1 2\n", "3"}));
+    const std::vector<std::string> cut = split_lines(repeat(4095, 'x') + "\n");
     ASSERT_EQ(cut.size(), 2U);
     EXPECT_EQ(cut[0].size(), 4095U);
     EXPECT_EQ(cut[1], "\n");
-    EXPECT_EQ(model_lines(repeat(4094, 'x') + "\r\n").size(), 1U);
+    EXPECT_EQ(split_lines(repeat(4094, 'x') + "\r\n").size(), 1U);
 }
 
 class BlockBoundary : public testing::TestWithParam<file_case> {};
 
 TEST_P(BlockBoundary, SameLinesAsTheModel) {
     const file_case &c = GetParam();
-    expect_same_lines(model_lines(c.bytes), reader_lines(write_file(c.name, c.bytes)));
+    expect_same_lines(split_lines(c.bytes), reader_lines(write_file(c.name, c.bytes)));
 }
 
 TEST_P(BlockBoundary, SameValuesAndStatusAsTheModel) {
@@ -342,7 +287,7 @@ TEST(BlockReader, RandomFilesReadAsTheModelReadsThem) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::string bytes = random_file(seed);
         const std::string path = write_file("random", bytes);
-        expect_same_lines(model_lines(bytes), reader_lines(path));
+        expect_same_lines(split_lines(bytes), reader_lines(path));
         expect_same_reads(bytes, path);
         if (HasFatalFailure()) {
             return;
