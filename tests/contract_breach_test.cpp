@@ -88,7 +88,8 @@ TEST_P(ContractBreach, GivesTheStatusAndStaysInTheSlots) {
                                                  c.extents[0], c.extents[1], values.data());
     EXPECT_EQ(status, c.status);
     for (std::size_t k = 0; k < k_slots; ++k) {
-        const bool expected_untouched = !addressable(c) || k >= c.first_slots.size() || quor_test::is_untouched(c.first_slots[k]);
+        const bool expected_untouched =
+            !addressable(c) || k >= c.first_slots.size() || quor_test::is_untouched(c.first_slots[k]);
         if (expected_untouched) {
             EXPECT_TRUE(quor_test::is_untouched(values[k])) << "slot " << k << " = " << values[k];
         } else {
