@@ -62,8 +62,19 @@
  *   - fields_per_line or data_line_count beyond INT32_MAX (a caller counting
  *     in 32 bits would hold a wrapped value and a smaller array): treated like
  *     values == NULL, with the exact counts.
- *   - fields_per_line * data_line_count doubles would not fit in the address
- *     space: treated like values == NULL (no array can be that large).
+ *   - counts no real array can have: treated like values == NULL. What is
+ *     checked is the address of the array's last byte, values plus
+ *     8 * fields_per_line * data_line_count - 1 bytes, computed without
+ *     wrapping. It must lie in the tier of user addresses that values lies
+ *     in: on x86-64 the tiers end at 2^47 and at 2^56 (5-level paging, which
+ *     maps above 2^47 only for a program that asks), on aarch64 at 2^48 and
+ *     at 2^52 (likewise; the pointer's top byte, a tag, is ignored). On
+ *     32-bit processors it must not pass the last address (2^32 - 1); on
+ *     other 64-bit processors (s390x maps up to 2^64 on demand) neither,
+ *     and the array may not exceed PTRDIFF_MAX bytes. So every array a
+ *     process can allocate or map works, a 32 GiB one of 2^31 - 1 lines of
+ *     2 fields included; only an array mapped at a fixed address across the
+ *     end of a tier would be taken for a miscount.
  *
  *   path is handed to the platform's file open unchanged, read-only; the file
  *   is never created, never locked, not inherited by child processes, and is

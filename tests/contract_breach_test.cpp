@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Calls that break the caller's side of the contract: sums of field counts
-// and products of extents beyond 32 bits, extreme and negative counts, and a
-// NULL array. Each must give the documented status, without undefined
-// behaviour, and write no slot beyond those its file can fill.
+// and products of extents beyond 32 bits, counts no real array can have,
+// extreme and negative counts, and a NULL array. Each must give the
+// documented status, without undefined behaviour, and write no slot beyond
+// those its file can fill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "quor_ascii_image.h"
+#include "support/address_region.h"
 #include "support/image_files.h"
 
 namespace {
@@ -138,3 +141,101 @@ TEST(NullValues, SameStatusAsWithAnArray) {
 }
 
 } // namespace
+
+// Counts of about 2^44 to 2^59 slots given with an array of 4 doubles. Line 0
+// of the file "1 2\n" puts its field 1 at slot data_line_count, far past the
+// array, where a page of another owner is mapped: no real array can have
+// such counts (they reach past the user address space), so the call must
+// store nothing, there or in the array, and give the status it gives with
+// values == NULL. On 32-bit targets the line count is chosen so that the
+// slot's address wraps around to 2 MiB past the array.
+constexpr bool k_wide_pointers = sizeof(void *) == 8;
+constexpr std::int32_t k_far_lines = k_wide_pointers ? std::int32_t{1} << 30 : (std::int32_t{1} << 29) + (1 << 18);
+
+// Bytes from the array to field 1 of line 0, as the address arithmetic of
+// the target gives them.
+constexpr std::size_t k_far_offset = static_cast<std::size_t>(sizeof(double) * static_cast<std::uint64_t>(k_far_lines));
+
+// The end of the user addresses that a process gets without asking for more,
+// as this processor's paging has them; 0 where the test does not know them.
+constexpr int user_address_bits() {
+#if defined(__x86_64__) || defined(_M_X64)
+    return k_wide_pointers ? 47 : 32;
+#elif defined(__aarch64__) || defined(_M_ARM64)
+    return k_wide_pointers ? 48 : 32;
+#else
+    return k_wide_pointers ? 0 : 32;
+#endif
+}
+
+struct far_case {
+    const char *name;
+    int slot_bits; // about 2^slot_bits slots
+};
+
+void PrintTo(const far_case &c, std::ostream *out) { *out << c.name; }
+
+class ImpossibleCounts : public testing::TestWithParam<far_case> {};
+
+TEST_P(ImpossibleCounts, StoreNothingAnywhere) {
+    const far_case &c = GetParam();
+    const auto fields = static_cast<std::int32_t>((std::uint64_t{1} << c.slot_bits) / k_far_lines);
+    const std::size_t page = quor_test::page_size();
+    quor_test::address_region region(k_far_offset + 2 * page);
+    ASSERT_NE(region.base(), nullptr) << "cannot reserve " << region.size() << " bytes";
+    ASSERT_TRUE(region.open_pages(0, page));
+    ASSERT_TRUE(region.open_pages(k_far_offset, page));
+    auto *array = reinterpret_cast<double *>(region.base());
+    auto *foreign = reinterpret_cast<double *>(region.base() + k_far_offset);
+    const std::size_t page_slots = page / sizeof(double);
+    std::fill(array, array + page_slots, quor_test::untouched());
+    std::fill(foreign, foreign + page_slots, quor_test::untouched());
+
+    // Only where the counts reach past every address the array can be part of.
+    const std::uint64_t array_address = reinterpret_cast<std::uintptr_t>(array);
+    const std::uint64_t bytes = sizeof(double) * static_cast<std::uint64_t>(fields) * k_far_lines;
+    const int bits = user_address_bits();
+    if (bits == 0 || (bits < 64 && bytes <= (std::uint64_t{1} << bits) - array_address)) {
+        GTEST_SKIP() << "such an array could exist on this processor";
+    }
+
+    const quor_test::temp_folder folder;
+    const std::string path = folder.write("image.txt", "1 2\n");
+    const std::int32_t without_array = read_ascii_image(path.c_str(), fields, 0, 0, k_far_lines, 1, nullptr);
+    EXPECT_EQ(without_array, ASCII_IMAGE_MISSING_FIELD);
+    EXPECT_EQ(read_ascii_image(path.c_str(), fields, 0, 0, k_far_lines, 1, array), without_array);
+    for (std::size_t k = 0; k < page_slots; ++k) {
+        ASSERT_TRUE(quor_test::is_untouched(array[k])) << "array slot " << k << " = " << array[k];
+        ASSERT_TRUE(quor_test::is_untouched(foreign[k])) << "foreign slot " << k << " = " << foreign[k];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, ImpossibleCounts,
+                         testing::Values(far_case{"About2To44", 44}, far_case{"About2To46", 46},
+                                         far_case{"About2To50", 50}, far_case{"About2To59", 59}),
+                         [](const testing::TestParamInfo<far_case> &param_info) { return param_info.param.name; });
+
+// The largest array the counts allow, 2^31 - 1 lines of 2 fields (32 GiB),
+// is real on a large machine: its last line's slots must be written. Only
+// the pages the file fills are backed by memory.
+TEST(LargestArray, IsWrittenAtBothEnds) {
+    if (!k_wide_pointers) {
+        GTEST_SKIP() << "no 32 GiB array in a 32-bit process";
+    }
+    constexpr std::int32_t k_lines = std::numeric_limits<std::int32_t>::max();
+    constexpr std::size_t k_slots = std::size_t{2} * k_lines;
+    quor_test::address_region region(k_slots * sizeof(double));
+    ASSERT_NE(region.base(), nullptr) << "cannot reserve " << region.size() << " bytes";
+    const std::size_t plane_1 = k_lines * sizeof(double);
+    ASSERT_TRUE(region.open_pages(0, sizeof(double)));
+    ASSERT_TRUE(region.open_pages(plane_1, sizeof(double)));
+    auto *values = reinterpret_cast<double *>(region.base());
+    values[0] = quor_test::untouched();
+    values[k_lines] = quor_test::untouched();
+
+    const quor_test::temp_folder folder;
+    const std::string path = folder.write("image.txt", "1 2\n");
+    EXPECT_EQ(read_ascii_image(path.c_str(), 1, 1, 0, k_lines, 1, values), ASCII_IMAGE_SHORT_FILE);
+    EXPECT_EQ(values[0], 1.0);
+    EXPECT_EQ(values[k_lines], 2.0);
+}

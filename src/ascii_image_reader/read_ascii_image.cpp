@@ -9,6 +9,7 @@
 
 #include "base/inline_hints.h"
 #include "number/convert_field.h"
+#include "platform/address_space.h"
 #include "platform/file_source.h"
 #include "text/field_splitter.h"
 #include "text/header_line.h"
@@ -35,12 +36,14 @@ slot_layout make_slot_layout(double *values, std::int64_t fields_per_line, std::
                              double *scratch) {
     // The caller's array holds fields_per_line * data_line_count doubles, both
     // within 32 bits. Beyond them the caller has miscounted (in 32 bits it
-    // would have a wrapped, smaller count), and a count whose byte size cannot
-    // be addressed cannot describe a real array: then nothing is stored.
-    const std::int64_t max_slots = PTRDIFF_MAX / static_cast<std::int64_t>(sizeof(double));
+    // would have a wrapped, smaller count), and counts that would carry the
+    // array past the end of the address space it starts in cannot describe a
+    // real array: then nothing is stored.
     const bool in_range = fields_per_line <= INT32_MAX && data_line_count <= INT32_MAX;
-    const bool addressable = data_line_count <= max_slots / fields_per_line;
-    if (values == nullptr || !in_range || !addressable) {
+    const bool addressable = in_range && values != nullptr &&
+                             could_be_array(values, static_cast<std::uint64_t>(fields_per_line) *
+                                                        static_cast<std::uint64_t>(data_line_count));
+    if (!addressable) {
         return slot_layout{scratch, 0, 0};
     }
     return slot_layout{values, 1, static_cast<std::ptrdiff_t>(data_line_count)};
