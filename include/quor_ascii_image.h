@@ -80,6 +80,15 @@
  *   is never created, never locked, not inherited by child processes, and is
  *   closed before the call returns whatever the status.
  *
+ *   A FIFO, pipe, terminal or other device is read as the platform's own
+ *   open and read deliver it, and the call blocks as they block: opening a
+ *   FIFO that has no writer waits for one, a read waits for data, and a
+ *   signal does not end the wait (on POSIX an interrupted open or read is
+ *   retried). Reading ends at the end of input: the last writer closing a
+ *   pipe, the end-of-file key of a terminal, or a read that fails. A device
+ *   that never ends, /dev/zero for one, is read until data_line_count lines
+ *   have been read, however long that takes.
+ *
  * STATUS
  *   The first failure in file order decides the status.
  */
