@@ -18,26 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_count.h"
 #include "support/convert_text.h"
 #include "support/number_texts.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define QUOR_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QUOR_TEST_SANITIZED 1
-#endif
-
 namespace {
-
-// Sanitized builds run a tenth of the strings.
-#if defined(QUOR_TEST_SANITIZED)
-constexpr int k_scale_divisor = 10;
-#else
-constexpr int k_scale_divisor = 1;
-#endif
 
 constexpr std::size_t k_number_text_limit = 349;
 
@@ -165,7 +150,7 @@ TEST(ConvertDifferential, AgreesWithStrtod) {
     std::size_t total = 0;
     for (const shape &s : shapes()) {
         int failures = 0;
-        const int count = s.count / k_scale_divisor;
+        const int count = static_cast<int>(quor_test::case_count(static_cast<std::size_t>(s.count)));
         for (int i = 0; i < count && failures < 10; ++i) {
             std::string text = s.make(rng);
             switch (rng() % 4) {

@@ -18,9 +18,9 @@
 #include "base/inline_hints.h"
 #include "exact/big_integer.h"
 #include "exact/exact_rounding.h"
+#include "kernel/word_digits.h"
 #include "number/binary64.h"
 #include "number/eisel_lemire.h"
-#include "number/word_digits.h"
 #include "number/word_to_binary.h"
 #include "text/byte_class.h"
 

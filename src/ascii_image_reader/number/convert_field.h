@@ -14,10 +14,13 @@
 #include <cstring>
 
 #include "base/inline_hints.h"
+#include "kernel/kernels.h"
+#include "kernel/word_digits.h"
 #include "number/binary64.h"
 #include "number/integer_number.h"
 #include "number/nearest_rounding.h"
 #include "number/window_number.h"
+#include "number/word_number.h"
 #include "number/word_to_binary.h"
 
 namespace quor {
@@ -90,7 +93,7 @@ QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *f
     if (in_nearest_rounding && k_has_nearest_rounding_scope && word.taken) {
         // At most 7 digits, and 10^-6 at the least: exact, or one exact
         // division.
-        const double value = eight_lane_double(word.lanes);
+        const double value = kernels::eight_lane_double(word.lanes);
         bits = word.exponent == 0 ? std::bit_cast<std::uint64_t>(value)
                                   : std::bit_cast<std::uint64_t>(value / k_exact_powers_of_ten.power[-word.exponent]);
     } else {

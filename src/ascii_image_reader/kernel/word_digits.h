@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/byte_swap.h"
+
 namespace quor {
 
 constexpr std::uint64_t short_power_of_ten(int exponent) {
@@ -40,11 +42,7 @@ inline std::uint64_t load_word(const unsigned char *p) {
     std::uint64_t word = 0;
     std::memcpy(&word, p, sizeof word);
     if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t swapped = 0;
-        for (int i = 0; i < 8; ++i) {
-            swapped = (swapped << 8) | ((word >> (8 * i)) & 0xFFU);
-        }
-        word = swapped;
+        word = byte_swap(word);
     }
     return word;
 }
@@ -90,7 +88,7 @@ inline word_digits leading_digits(const unsigned char *p) {
     return word_digits{count, eight_lane_value(count == 8 ? lanes : digits)};
 }
 
-// The most digits a 64-bit word always holds.
+// The most decimal digits that a 64-bit integer always holds.
 inline constexpr int k_short_number_digits = 19;
 
 } // namespace quor

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// The one place that decides which instruction sets the kernels may use.
+// Everything else asks kernels.h for the kernel set, never the compiler.
+//
+// QUOR_USE_SSE2 is 1 where every processor the build targets has SSE2: the
+// compiler says so with __SSE2__ (gcc, clang), _M_X64 or _M_AMD64 (MSVC's
+// x86-64, which defines no __SSE2__), or _M_IX86_FP == 2 (MSVC's 32-bit
+// /arch:SSE2). Defined from outside (-DQUOR_USE_SSE2=0), it overrides this,
+// so that the portable kernels can be built and tested on any processor.
+//
+// QUOR_X86_64 is 1 on 64-bit x86, where SSE2 does all double arithmetic, so
+// its one control register is the whole floating-point state, and a 64-bit
+// integer moves to an SSE register in one instruction.
+#ifndef QUOR_ASCII_IMAGE_INSTRUCTION_SET_H
+#define QUOR_ASCII_IMAGE_INSTRUCTION_SET_H
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64) || (defined(_M_IX86_FP) && _M_IX86_FP == 2)
+#define QUOR_HAS_SSE2 1
+#else
+#define QUOR_HAS_SSE2 0
+#endif
+
+#ifndef QUOR_USE_SSE2
+#define QUOR_USE_SSE2 QUOR_HAS_SSE2
+#endif
+
+#if QUOR_USE_SSE2 && !QUOR_HAS_SSE2
+#error "QUOR_USE_SSE2 is set, but the compiler does not target SSE2"
+#endif
+
+#if defined(__x86_64__) || defined(_M_X64) || defined(_M_AMD64)
+#define QUOR_X86_64 1
+#else
+#define QUOR_X86_64 0
+#endif
+
+#endif
