@@ -91,6 +91,37 @@ inline word_digits leading_digits(const unsigned char *p) {
 // The most decimal digits that a 64-bit integer always holds.
 inline constexpr int k_short_number_digits = 19;
 
+// Reads `count` digits from *p on, stepping over a decimal point, and moves
+// *p past them. count <= 19. The digits and the point lie before `end`:
+// eight of them are read as one word wherever eight bytes remain before it.
+inline std::uint64_t read_digits(const unsigned char **p, int count, const unsigned char *end) {
+    const unsigned char *c = *p;
+    std::uint64_t value = 0;
+    while (count >= 8 && end - c >= 8) {
+        const std::uint64_t lanes = load_word(c) ^ 0x3030303030303030U;
+        const std::uint64_t non_digits = non_digit_lanes(lanes);
+        if (non_digits == 0) {
+            value = value * power_of_ten_up_to_19(8) + eight_lane_value(lanes);
+            c += 8;
+            count -= 8;
+            continue;
+        }
+        // The point: the digits before it, then on from the byte after it.
+        const int before = std::countr_zero(non_digits) >> 3;
+        value = value * power_of_ten_up_to_19(before) + leading_lanes_value(lanes, before);
+        c += before + 1;
+        count -= before;
+    }
+    for (; count > 0; ++c) {
+        if (*c != '.') {
+            value = value * 10 + static_cast<unsigned>(*c - '0');
+            --count;
+        }
+    }
+    *p = c;
+    return value;
+}
+
 } // namespace quor
 
 #endif

@@ -6,8 +6,8 @@
 //
 // Up to 19 significant digits go to the fast path (eisel_lemire.h); a longer
 // number goes there with its first 19 digits, once rounded down and once up.
-// Whatever the fast path cannot settle goes to the exact comparison
-// (exact_rounding.h) with all its digits.
+// Whatever the fast path cannot settle goes to the exact slow path
+// (exact/exact_decimal.h) with all its digits.
 #include "number/convert_field.h"
 
 #include <bit>
@@ -15,14 +15,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/byte_class.h"
 #include "base/inline_hints.h"
-#include "exact/big_integer.h"
-#include "exact/exact_rounding.h"
+#include "exact/exact_decimal.h"
 #include "kernel/word_digits.h"
 #include "number/binary64.h"
+#include "number/decimal_to_binary.h"
 #include "number/eisel_lemire.h"
-#include "number/word_to_binary.h"
-#include "text/byte_class.h"
 
 namespace quor {
 namespace {
@@ -151,48 +150,6 @@ QUOR_ALWAYS_INLINE digit_run take_digits(const unsigned char *text, const unsign
     return run;
 }
 
-// Reads `count` digits from *p on, stepping over a decimal point, and moves
-// *p past them. count <= 19. The digits and the point lie before `end`:
-// eight of them are read as one word wherever eight bytes remain before it.
-std::uint64_t read_digits(const unsigned char **p, int count, const unsigned char *end) {
-    const unsigned char *c = *p;
-    std::uint64_t value = 0;
-    while (count >= 8 && end - c >= 8) {
-        const std::uint64_t lanes = load_word(c) ^ 0x3030303030303030U;
-        const std::uint64_t non_digits = non_digit_lanes(lanes);
-        if (non_digits == 0) {
-            value = value * power_of_ten_up_to_19(8) + eight_lane_value(lanes);
-            c += 8;
-            count -= 8;
-            continue;
-        }
-        // The point: the digits before it, then on from the byte after it.
-        const int before = std::countr_zero(non_digits) >> 3;
-        value = value * power_of_ten_up_to_19(before) + leading_lanes_value(lanes, before);
-        c += before + 1;
-        count -= before;
-    }
-    for (; count > 0; ++c) {
-        if (*c != '.') {
-            value = value * 10 + static_cast<unsigned>(*c - '0');
-            --count;
-        }
-    }
-    *p = c;
-    return value;
-}
-
-big_integer read_big_decimal(const unsigned char *p, int count, const unsigned char *end) {
-    big_integer value = make_big_integer(0);
-    while (count > 0) {
-        const int chunk = count < k_short_number_digits ? count : k_short_number_digits;
-        const std::uint64_t chunk_value = read_digits(&p, chunk, end);
-        multiply_add(&value, power_of_ten_up_to_19(chunk), chunk_value);
-        count -= chunk;
-    }
-    return value;
-}
-
 // The significant digits of the number text: `count` digits from `first` on,
 // a decimal point possibly among them. value = digits * 10^exponent.
 struct significant_digits {
@@ -223,8 +180,8 @@ std::uint64_t long_decimal_to_binary(const significant_digits &digits) {
             return bits;
         }
     }
-    const std::uint64_t mantissa = round_exactly(read_big_decimal(digits.first, digits.count, digits.end),
-                                                 digits.exponent, low_end.floor_mantissa, low_end.unit_exponent);
+    const std::uint64_t mantissa = exact_long_decimal_mantissa(digits.first, digits.count, digits.end, digits.exponent,
+                                                               low_end.floor_mantissa, low_end.unit_exponent);
     return binary64_bits(mantissa, low_end.unit_exponent);
 }
 
@@ -247,7 +204,7 @@ QUOR_NEVER_INLINE std::uint64_t many_digits_to_binary(const unsigned char *text,
         return long_decimal_to_binary(digits);
     }
     const unsigned char *p = digits.first;
-    return word_to_binary(read_digits(&p, count, text + digits_end), exponent);
+    return decimal_to_binary(read_digits(&p, count, text + digits_end), exponent);
 }
 
 template <bool bounded>
@@ -302,7 +259,7 @@ field_conversion convert_number(const unsigned char *field, const unsigned char 
     if (integer_digits + fraction_digits > static_cast<std::size_t>(k_short_number_digits)) {
         bits = many_digits_to_binary(text, digits_end, integer_digits, exponent);
     } else if (mantissa != 0) {
-        bits = word_to_binary(mantissa, exponent);
+        bits = decimal_to_binary(mantissa, exponent);
     }
     if (negative) {
         bits |= k_sign_bit;
@@ -319,11 +276,6 @@ field_conversion convert_field(const unsigned char *field, double *slot) {
 
 field_conversion convert_field_in_general(const unsigned char *field, const unsigned char *limit, double *slot) {
     return convert_number<true>(field, limit, slot);
-}
-
-std::uint64_t round_word_exactly(std::uint64_t w, int q, const binary_guess &guess) {
-    const std::uint64_t mantissa = round_exactly(make_big_integer(w), q, guess.floor_mantissa, guess.unit_exponent);
-    return binary64_bits(mantissa, guess.unit_exponent);
 }
 
 } // namespace quor

@@ -17,11 +17,11 @@
 #include "kernel/kernels.h"
 #include "kernel/word_digits.h"
 #include "number/binary64.h"
+#include "number/decimal_to_binary.h"
 #include "number/integer_number.h"
 #include "number/nearest_rounding.h"
 #include "number/window_number.h"
 #include "number/word_number.h"
-#include "number/word_to_binary.h"
 
 namespace quor {
 
@@ -54,7 +54,7 @@ template <bool in_nearest_rounding> QUOR_ALWAYS_INLINE std::uint64_t long_intege
     if (in_nearest_rounding && k_has_nearest_rounding_scope) {
         return std::bit_cast<std::uint64_t>(static_cast<double>(value));
     }
-    return word_to_binary(value, 0);
+    return decimal_to_binary(value, 0);
 }
 
 // Stores the number, its magnitude's bits and its sign, which ends at
@@ -116,7 +116,7 @@ QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *f
         if (number.exponent == 0 && number.value < (k_hidden_bit << 1)) {
             bits = exact_integer_bits(number.value); // zero included
         } else if (number.value != 0) {
-            bits = word_to_binary(number.value, number.exponent);
+            bits = decimal_to_binary(number.value, number.exponent);
         }
         length = number.length;
     }
@@ -130,7 +130,7 @@ QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *f
 // eight bytes remain before `limit`.
 //
 // Inline, so that the reader's loop holds the common number's whole path
-// (window_number.h, word_to_binary.h) with no call and no large frame; every
+// (window_number.h, decimal_to_binary.h) with no call and no large frame; every
 // other number goes to the general reading, which starts again.
 //
 // `in_nearest_rounding` as for convert_field_in_room.

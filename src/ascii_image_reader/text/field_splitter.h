@@ -10,7 +10,7 @@
 #ifndef QUOR_ASCII_IMAGE_FIELD_SPLITTER_H
 #define QUOR_ASCII_IMAGE_FIELD_SPLITTER_H
 
-#include "text/byte_class.h"
+#include "base/byte_class.h"
 
 namespace quor {
 

@@ -4,7 +4,7 @@
 #ifndef QUOR_ASCII_IMAGE_HEADER_LINE_H
 #define QUOR_ASCII_IMAGE_HEADER_LINE_H
 
-#include "text/byte_class.h"
+#include "base/byte_class.h"
 #include "text/line_reader.h"
 
 namespace quor {

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The bits of w * 10^q for w of at most 19 digits, the conversion's common
 // last step: an exact integer directly, everything else by the one product
-// of eisel_lemire.h, and what that leaves undecided by the exact comparison,
-// out of line, since its big integers would give every caller a large frame.
-#ifndef QUOR_ASCII_IMAGE_WORD_TO_BINARY_H
-#define QUOR_ASCII_IMAGE_WORD_TO_BINARY_H
+// of eisel_lemire.h, and what that leaves undecided by the exact slow path
+// (exact/exact_decimal.h), out of line.
+#ifndef QUOR_ASCII_IMAGE_DECIMAL_TO_BINARY_H
+#define QUOR_ASCII_IMAGE_DECIMAL_TO_BINARY_H
 
 #include <bit>
 #include <cstdint>
 
 #include "base/inline_hints.h"
+#include "exact/exact_decimal.h"
 #include "number/binary64.h"
 #include "number/eisel_lemire.h"
 
@@ -43,12 +44,8 @@ constexpr exact_powers_of_ten make_exact_powers_of_ten() {
 // rounded division: both operands are exact.
 inline constexpr exact_powers_of_ten k_exact_powers_of_ten = make_exact_powers_of_ten();
 
-// The correctly rounded bits of w * 10^q where eisel_lemire gave `guess`
-// undecided (convert_field.cpp).
-std::uint64_t round_word_exactly(std::uint64_t w, int q, const binary_guess &guess);
-
 // The magnitude's bits for the digits w (w != 0) times 10^q.
-QUOR_ALWAYS_INLINE std::uint64_t word_to_binary(std::uint64_t w, int q) {
+QUOR_ALWAYS_INLINE std::uint64_t decimal_to_binary(std::uint64_t w, int q) {
     if (q == 0 && w < k_hidden_bit << 1) {
         return exact_integer_bits(w);
     }
@@ -66,7 +63,8 @@ QUOR_ALWAYS_INLINE std::uint64_t word_to_binary(std::uint64_t w, int q) {
     }
     const binary_guess guess = eisel_lemire(w, q);
     if (!guess.decided) {
-        return round_word_exactly(w, q, guess);
+        return binary64_bits(exact_short_decimal_mantissa(w, q, guess.floor_mantissa, guess.unit_exponent),
+                             guess.unit_exponent);
     }
     return binary64_bits(guess.mantissa, guess.unit_exponent);
 }
