@@ -88,14 +88,14 @@ std::vector<data_set> make_sets() {
 // its conversion.
 template <auto parse, bool in_nearest_rounding = false> void run(benchmark::State &state, const data_set &set) {
     const unsigned char *base = set.buffer.data();
-    const unsigned char *readable_end = base + set.buffer.size();
+    const unsigned char *limit = base + set.buffer.size();
     // As a read does, once for all its numbers.
     const quor::float_environment caller =
         in_nearest_rounding ? quor::enter_nearest_rounding() : quor::float_environment{};
     for (auto _ : state) {
         std::uint64_t sum = 0;
         for (std::size_t i = 0; i < set.begin.size(); ++i) {
-            const double value = parse(base + set.begin[i], base + set.end[i], readable_end);
+            const double value = parse(base + set.begin[i], base + set.end[i], limit);
             std::uint64_t bits = 0;
             std::memcpy(&bits, &value, sizeof bits);
             sum += bits;
@@ -112,7 +112,7 @@ template <auto parse, bool in_nearest_rounding = false> void run(benchmark::Stat
 
 // The reader's conversion as it stands: it knows nothing beyond the field.
 QUOR_ALWAYS_INLINE double parse_ours(const unsigned char *begin, const unsigned char * /*end*/,
-                                     const unsigned char * /*readable_end*/) {
+                                     const unsigned char * /*limit*/) {
     double value = 0;
     quor::convert_field(begin, &value);
     return value;
@@ -121,26 +121,26 @@ QUOR_ALWAYS_INLINE double parse_ours(const unsigned char *begin, const unsigned 
 // The conversion as a read runs it: told how far it may read, inside the
 // read's nearest-rounding scope.
 QUOR_ALWAYS_INLINE double parse_ours_in_read(const unsigned char *begin, const unsigned char * /*end*/,
-                                             const unsigned char *readable_end) {
+                                             const unsigned char *limit) {
     double value = 0;
-    quor::convert_field<true>(begin, readable_end, &value);
+    quor::convert_field<true>(begin, limit, &value);
     return value;
 }
 
 QUOR_ALWAYS_INLINE double parse_fast_float(const unsigned char *begin, const unsigned char *end,
-                                           const unsigned char * /*readable_end*/) {
+                                           const unsigned char * /*limit*/) {
     double value = 0;
     fast_float::from_chars(reinterpret_cast<const char *>(begin), reinterpret_cast<const char *>(end), value);
     return value;
 }
 
 QUOR_ALWAYS_INLINE double parse_strtod(const unsigned char *begin, const unsigned char * /*end*/,
-                                       const unsigned char * /*readable_end*/) {
+                                       const unsigned char * /*limit*/) {
     return std::strtod(reinterpret_cast<const char *>(begin), nullptr);
 }
 
 QUOR_ALWAYS_INLINE double parse_from_chars(const unsigned char *begin, const unsigned char *end,
-                                           const unsigned char * /*readable_end*/) {
+                                           const unsigned char * /*limit*/) {
     double value = 0;
     std::from_chars(reinterpret_cast<const char *>(begin), reinterpret_cast<const char *>(end), value);
     return value;
@@ -153,12 +153,12 @@ bool parsers_agree(const data_set &set) {
     for (std::size_t i = 0; i < set.begin.size(); ++i) {
         const unsigned char *begin = base + set.begin[i];
         const unsigned char *end = base + set.end[i];
-        const unsigned char *readable_end = base + set.buffer.size();
-        const double ours = parse_ours(begin, end, readable_end);
+        const unsigned char *limit = base + set.buffer.size();
+        const double ours = parse_ours(begin, end, limit);
         const quor::float_environment caller = quor::enter_nearest_rounding();
-        const double in_read = parse_ours_in_read(begin, end, readable_end);
+        const double in_read = parse_ours_in_read(begin, end, limit);
         quor::leave_nearest_rounding(caller);
-        const double reference = parse_strtod(begin, end, readable_end);
+        const double reference = parse_strtod(begin, end, limit);
         if (std::memcmp(&ours, &reference, sizeof ours) != 0 || std::memcmp(&in_read, &reference, sizeof ours) != 0) {
             std::fprintf(stderr, "%s: string %zu differs from strtod\n", set.name.c_str(), i);
             return false;

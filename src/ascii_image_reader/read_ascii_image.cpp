@@ -20,7 +20,7 @@ namespace {
 
 // The zero bytes after the block and after a copied line leave every field
 // room for the sign and the whole window the conversion may read.
-static_assert(k_read_slack >= k_field_reach);
+static_assert(k_padding >= k_field_reach);
 
 // Where the values of a call go: field j of data line i is stored at
 // first_slot + i * line_stride + j * field_stride. A call that must store
@@ -52,13 +52,13 @@ slot_layout make_slot_layout(double *values, std::int64_t fields_per_line, std::
 // Converts fields 0 .. fields_per_line - 1 of the line at `line_begin`.
 // Returns where the scan stopped (at the line's end byte, or at the end of
 // the last field taken), or nullptr when a field before the last is missing.
-// The conversion may read ahead up to `readable`, beyond the fields' ends.
+// The conversion may read ahead up to `padded_end`, beyond the fields' ends.
 //
 // A zero byte where a field would start leaves no field. A line feed there
 // is a field without a number (the line ended with a delimiter); right after
 // a field it ends the line.
 QUOR_ALWAYS_INLINE const unsigned char *convert_data_line(const unsigned char *line_begin,
-                                                          const unsigned char *readable, std::int64_t fields_per_line,
+                                                          const unsigned char *padded_end, std::int64_t fields_per_line,
                                                           double *line_slot, std::ptrdiff_t field_stride) {
     const unsigned char *p = skip_delimiters(line_begin);
     for (std::int64_t j = 0;;) {
@@ -67,7 +67,7 @@ QUOR_ALWAYS_INLINE const unsigned char *convert_data_line(const unsigned char *l
         }
         // Indexed rather than stepped: a pointer stepped past the last field
         // of a line other than the first would point beyond the array.
-        p = convert_field_in_room<true>(p, readable, line_slot + j * field_stride).number_end;
+        p = convert_padded_field<true>(p, padded_end, line_slot + j * field_stride).number_end;
         if (++j == fields_per_line) {
             return skip_field_rest(p);
         }
@@ -101,8 +101,7 @@ const unsigned char *end_of_taken_line(const unsigned char *stop, const unsigned
 QUOR_NEVER_INLINE bool convert_line_alone(const line_reader *reader, const line_view &line,
                                           std::int64_t fields_per_line, double *line_slot,
                                           std::ptrdiff_t field_stride) {
-    return convert_data_line(line.begin, readable_end(reader, line), fields_per_line, line_slot, field_stride) !=
-           nullptr;
+    return convert_data_line(line.begin, padded_end(reader, line), fields_per_line, line_slot, field_stride) != nullptr;
 }
 
 // Converts the fields of the lines of a run of whole lines in the block,
@@ -115,11 +114,12 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
                          std::int64_t data_line_count, const slot_layout &slots, double **line_slot,
                          std::int64_t *taken) {
     const unsigned char *next = reader->next;
-    const unsigned char *const readable = reader->limit + k_read_slack;
+    const unsigned char *const padded_end = reader->limit + k_padding;
     double *slot = *line_slot;
     std::int64_t i = *taken;
     for (;;) {
-        const unsigned char *const stop = convert_data_line(next, readable, fields_per_line, slot, slots.field_stride);
+        const unsigned char *const stop =
+            convert_data_line(next, padded_end, fields_per_line, slot, slots.field_stride);
         if (stop == nullptr) {
             return false;
         }

@@ -60,8 +60,8 @@ constexpr std::size_t k_value_needed_below = 21;
 template <bool bounded>
 QUOR_ALWAYS_INLINE digit_run skip_digits(const unsigned char *text, const unsigned char *limit, digit_run run) {
     if constexpr (bounded) {
-        const auto readable = static_cast<std::size_t>(limit - text);
-        const std::size_t stop = readable < k_number_text_limit ? readable : k_number_text_limit;
+        const auto before_limit = static_cast<std::size_t>(limit - text);
+        const std::size_t stop = before_limit < k_number_text_limit ? before_limit : k_number_text_limit;
         while (run.length + 8 <= stop) {
             const std::uint64_t lanes = load_word(text + run.length) ^ 0x3030303030303030U;
             const std::uint64_t non_digits = non_digit_lanes(lanes);
@@ -111,8 +111,8 @@ QUOR_ALWAYS_INLINE digit_run take_digits(const unsigned char *text, const unsign
             run = digit_run{run.length + 1, run.value * 10 + digit};
         }
         // The field's end lies before limit, so limit > text.
-        const auto readable = static_cast<std::size_t>(limit - text);
-        const std::size_t stop = readable < k_number_text_limit ? readable : k_number_text_limit;
+        const auto before_limit = static_cast<std::size_t>(limit - text);
+        const std::size_t stop = before_limit < k_number_text_limit ? before_limit : k_number_text_limit;
         while (run.length + 8 <= stop) {
             if (run.length >= k_value_needed_below) {
                 return skip_digits<bounded>(text, limit, run);

@@ -44,13 +44,13 @@ field_conversion convert_field(const unsigned char *field, double *slot);
 // The bounded entry's reading of any number, from the field's start.
 field_conversion convert_field_in_general(const unsigned char *field, const unsigned char *limit, double *slot);
 
-// Bytes from a field's start that the common number's path may read: the
-// sign and the window's reach after it.
+// The conversion's reach: the bytes from a field's start that the common
+// number's path may read, the sign and the window's reach after it.
 inline constexpr std::size_t k_field_reach = 1 + k_number_reach;
 
 // The bits of an integer below 10^19: inside the nearest-rounding scope the
 // processor's conversion is correctly rounded.
-template <bool in_nearest_rounding> QUOR_ALWAYS_INLINE std::uint64_t long_integer_bits(std::uint64_t value) {
+template <bool in_nearest_rounding> QUOR_ALWAYS_INLINE std::uint64_t integer_number_bits(std::uint64_t value) {
     if (in_nearest_rounding && k_has_nearest_rounding_scope) {
         return std::bit_cast<std::uint64_t>(static_cast<double>(value));
     }
@@ -68,7 +68,7 @@ QUOR_ALWAYS_INLINE field_conversion store_magnitude(std::uint64_t bits, bool neg
 
 // Whether the word reading stopped at eight digits: the number may be a
 // longer integer.
-constexpr bool eight_digits_on(const word_number &word) { return !word.taken && word.length == 8; }
+constexpr bool eight_digits_on(const word_number &word) { return !word.valid && word.length == 8; }
 
 // The same as convert_field(field, limit, slot) below, for a field with
 // k_field_reach bytes or more before `limit`, as every field of the reader
@@ -80,9 +80,9 @@ constexpr bool eight_digits_on(const word_number &word) { return !word.taken && 
 // and a fraction takes one division, correctly rounded there; an integer of
 // 8 to 19 digits (integer_number.h) takes one conversion, rounded to nearest.
 template <bool in_nearest_rounding = false>
-QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *field, const unsigned char *limit,
-                                                          double *slot) {
-    // White space before the number leaves the fast paths untaken: the
+QUOR_ALWAYS_INLINE field_conversion convert_padded_field(const unsigned char *field, const unsigned char *limit,
+                                                         double *slot) {
+    // White space before the number makes no fast path valid: the
     // general reading skips it.
     const unsigned char *p = field;
     const bool negative = *p == '-';
@@ -90,27 +90,27 @@ QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *f
     const word_number word = read_word_number(load_word(p));
     std::uint64_t bits = 0;
     int length = word.length;
-    if (in_nearest_rounding && k_has_nearest_rounding_scope && word.taken) {
+    if (in_nearest_rounding && k_has_nearest_rounding_scope && word.valid) {
         // At most 7 digits, and 10^-6 at the least: exact, or one exact
         // division.
         const double value = kernels::eight_lane_double(word.lanes);
         bits = word.exponent == 0 ? std::bit_cast<std::uint64_t>(value)
                                   : std::bit_cast<std::uint64_t>(value / k_exact_powers_of_ten.power[-word.exponent]);
     } else {
-        window_number number{word.taken, 0, word.exponent, word.length};
-        if (word.taken) {
+        window_number number{word.valid, 0, word.exponent, word.length};
+        if (word.valid) {
             number.value = eight_lane_value(word.lanes);
         } else {
             if (eight_digits_on(word)) {
-                const long_integer integer = read_long_integer(p, word.lanes);
-                if (integer.taken) {
-                    return store_magnitude(long_integer_bits<in_nearest_rounding>(integer.value), negative,
+                const integer_number integer = read_integer_number(p, word.lanes);
+                if (integer.valid) {
+                    return store_magnitude(integer_number_bits<in_nearest_rounding>(integer.value), negative,
                                            p + integer.length, slot);
                 }
             }
             number = read_window_number(p, word.point);
         }
-        if (!number.taken) {
+        if (!number.valid) {
             return convert_field_in_general(field, limit, slot);
         }
         if (number.exponent == 0 && number.value < (k_hidden_bit << 1)) {
@@ -133,12 +133,12 @@ QUOR_ALWAYS_INLINE field_conversion convert_field_in_room(const unsigned char *f
 // (window_number.h, decimal_to_binary.h) with no call and no large frame; every
 // other number goes to the general reading, which starts again.
 //
-// `in_nearest_rounding` as for convert_field_in_room.
+// `in_nearest_rounding` as for convert_padded_field.
 template <bool in_nearest_rounding = false>
 QUOR_ALWAYS_INLINE field_conversion convert_field(const unsigned char *field, const unsigned char *limit,
                                                   double *slot) {
     if (static_cast<std::size_t>(limit - field) >= k_field_reach) {
-        return convert_field_in_room<in_nearest_rounding>(field, limit, slot);
+        return convert_padded_field<in_nearest_rounding>(field, limit, slot);
     }
     return convert_field_in_general(field, limit, slot);
 }

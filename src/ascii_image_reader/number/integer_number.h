@@ -17,8 +17,8 @@
 
 namespace quor {
 
-struct long_integer {
-    bool taken;          // the number has this form; otherwise the rest means nothing
+struct integer_number {
+    bool valid;          // the number has this form; otherwise the rest means nothing
     std::uint64_t value; // below 10^19
     int length;          // of the number text
 };
@@ -26,12 +26,12 @@ struct long_integer {
 // `text` starts a number whose first eight bytes are digits, with
 // `first_lanes` the digit lanes of those eight (ASCII less '0');
 // k_window_kernel_reach bytes from `text` on may be read.
-QUOR_ALWAYS_INLINE long_integer read_long_integer(const unsigned char *text, std::uint64_t first_lanes) {
+QUOR_ALWAYS_INLINE integer_number read_integer_number(const unsigned char *text, std::uint64_t first_lanes) {
     const integer_digits digits = kernels::leading_integer_digits(text, first_lanes);
     const unsigned char after = text[digits.count];
-    // One branch for all the tests, taken by the caller.
-    const bool taken = (digits.count <= k_short_number_digits) & (after != '.') & ((after | 0x20U) != 'e');
-    return long_integer{taken, digits.value, digits.count};
+    // One branch for all the tests, in the caller.
+    const bool valid = (digits.count <= k_short_number_digits) & (after != '.') & ((after | 0x20U) != 'e');
+    return integer_number{valid, digits.value, digits.count};
 }
 
 } // namespace quor

@@ -6,7 +6,7 @@
 // with no branch on the number's length, which varies from one number to
 // the next.
 //
-// The form taken: at most 19 digits once leading zeros (and a point among
+// The form read: at most 19 digits once leading zeros (and a point among
 // them) are left out, the whole text ending inside the window, with an
 // optional point between the digits, and an optional exponent of 1 to 4
 // digits. Anything else (more digits, a longer exponent, no digit at all) is
@@ -39,7 +39,7 @@ inline constexpr std::size_t k_number_reach = k_number_window + 2 + 8;
 static_assert(k_number_reach >= k_window_kernel_reach);
 
 struct window_number {
-    bool taken;          // the number has this form; otherwise the rest means nothing
+    bool valid;          // the number has this form; otherwise the rest means nothing
     std::uint64_t value; // the digits as one integer, placed (placed_digits_value) when read from the window
     int exponent;        // value * 10^exponent
     int length;          // of the number text from `text` on
@@ -57,7 +57,7 @@ QUOR_ALWAYS_INLINE window_number finish_window_number(const unsigned char *text,
         const bool negative = *p == '-';
         p += (*p == '-' || *p == '+') ? 1 : 0;
         const word_digits exponent = leading_digits(p);
-        number.taken = exponent.count > 0 && exponent.count <= 4;
+        number.valid = exponent.count > 0 && exponent.count <= 4;
         number.exponent += negative ? -static_cast<int>(exponent.value) : static_cast<int>(exponent.value);
         number.length = static_cast<int>(p + exponent.count - text);
     }
@@ -97,15 +97,15 @@ QUOR_ALWAYS_INLINE window_number read_window_number(const unsigned char *text, i
         number.exponent = -(end - fraction_start) - (k_short_number_digits - significant);
         // The text must end inside the window, or more digits may follow;
         // and the digits' valuing must read within the reach.
-        number.taken = significant <= k_short_number_digits && end < static_cast<int>(k_number_window) &&
+        number.valid = significant <= k_short_number_digits && end < static_cast<int>(k_number_window) &&
                        first_digit <= static_cast<int>(k_number_reach - k_placed_digits_reach);
-        if (!number.taken) {
+        if (!number.valid) {
             return number;
         }
         return finish_window_number(text, end, number, text + first_digit, significant,
                                     point_passed ? static_cast<int>(k_number_window) : integer_digits - first_digit);
     }
-    if (!number.taken) {
+    if (!number.valid) {
         return number;
     }
     return finish_window_number(text, end, number, text, digits, integer_digits);

@@ -23,16 +23,16 @@ constexpr std::uint64_t low_lanes(int count) {
 // The short number whose text and the byte after it lie in one word (`word`,
 // loaded from the text): up to 7 digits, or digits and a point in at most 7
 // bytes, with no exponent. Everything comes from the one load, with no mask
-// over the window; any other number is left untaken, for the window.
+// over the window; any other number is left not valid, for the window.
 struct word_number {
-    bool taken;          // the number has this form; otherwise the rest means nothing
+    bool valid;          // the number has this form; otherwise the rest means nothing
     std::uint64_t lanes; // its digits, the point taken out, as eight digit lanes (eight_lane_value)
     int exponent;        // the digits' value times 10^exponent (0 to -6)
     int length;          // of the number text
-    int point; // untaken: where the point is, when the word showed it with digits after it to its end; else -1
+    int point; // not valid: where the point is, when the word showed it with digits after it to its end; else -1
 };
-// Untaken with a length of 8, the word is eight digits, and `lanes` holds
-// them as they are (read_long_integer takes them on).
+// Not valid with a length of 8, the word is eight digits, and `lanes` holds
+// them as they are (read_integer_number takes them on).
 
 QUOR_ALWAYS_INLINE word_number read_word_number(std::uint64_t word) {
     const std::uint64_t lanes = word ^ 0x3030303030303030U;
@@ -41,9 +41,9 @@ QUOR_ALWAYS_INLINE word_number read_word_number(std::uint64_t word) {
     const int first = std::countr_zero(non_digits);
     const unsigned char after_integer = static_cast<unsigned char>(word >> ((first - 7) & 63));
     if (after_integer != '.') {
-        const bool taken = first > 7 && first < 64 && (after_integer | 0x20U) != 'e';
+        const bool valid = first > 7 && first < 64 && (after_integer | 0x20U) != 'e';
         // Eight digits (first is 64) keep their lanes as they are.
-        return word_number{taken, lanes << ((71 - first) & 56), 0, first >> 3, -1};
+        return word_number{valid, lanes << ((71 - first) & 56), 0, first >> 3, -1};
     }
     // The point's lane cleared, the lowest lane left ends the fraction.
     const std::uint64_t after_point = non_digits & (non_digits - 1);
@@ -53,11 +53,11 @@ QUOR_ALWAYS_INLINE word_number read_word_number(std::uint64_t word) {
     const int end = lowest_set_bit(after_point);
     const unsigned char after_fraction = static_cast<unsigned char>(word >> ((end - 7) & 63));
     const int digits = (end >> 3) - 1;
-    const bool taken = digits > 0 && (after_fraction | 0x20U) != 'e';
+    const bool valid = digits > 0 && (after_fraction | 0x20U) != 'e';
     // The fraction's lanes moved down onto the point's.
     const std::uint64_t integer_lanes = low_lanes(first >> 3);
     const std::uint64_t joined = (lanes & integer_lanes) | ((lanes >> 8) & ~integer_lanes);
-    return word_number{taken, joined << ((64 - 8 * digits) & 63), (first >> 3) - (end >> 3) + 1, end >> 3, -1};
+    return word_number{valid, joined << ((64 - 8 * digits) & 63), (first >> 3) - (end >> 3) + 1, end >> 3, -1};
 }
 
 } // namespace quor

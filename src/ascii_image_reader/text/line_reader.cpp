@@ -28,7 +28,7 @@ bool refill_block(line_reader *reader) {
     const auto size = static_cast<std::size_t>(count);
     unsigned char *const eof_byte = static_cast<unsigned char *>(std::memchr(reader->block, k_end_of_file_byte, size));
     unsigned char *const limit = eof_byte != nullptr ? eof_byte : reader->block + size;
-    std::memset(limit, 0, k_read_slack);
+    std::memset(limit, 0, k_padding);
     reader->limit = limit;
     if (eof_byte == nullptr) {
         return true;
@@ -59,10 +59,10 @@ bool copy_line(line_reader *reader, line_view *line) {
         const std::size_t room = k_line_limit - length;
         const std::size_t span = available < room ? available : room;
         const auto *line_feed = static_cast<const unsigned char *>(std::memchr(reader->next, '\n', span));
-        const std::size_t taken = line_feed != nullptr ? static_cast<std::size_t>(line_feed - reader->next) + 1 : span;
-        std::memcpy(buffer + length, reader->next, taken);
-        reader->next += taken;
-        length += taken;
+        const std::size_t copied = line_feed != nullptr ? static_cast<std::size_t>(line_feed - reader->next) + 1 : span;
+        std::memcpy(buffer + length, reader->next, copied);
+        reader->next += copied;
+        length += copied;
         if (line_feed != nullptr) {
             if (length >= 2 && buffer[length - 2] == '\r') {
                 buffer[length - 2] = '\n';
@@ -81,7 +81,7 @@ bool copy_line(line_reader *reader, line_view *line) {
             }
         }
     }
-    std::memset(buffer + length, 0, k_read_slack + 1);
+    std::memset(buffer + length, 0, k_padding + 1);
     line->begin = buffer;
     line->end = buffer + length;
     return true;

@@ -32,13 +32,13 @@ inline constexpr std::size_t k_device_read_size = 4096;
 // Each read of a disk file or pipe asks for this many bytes.
 inline constexpr std::size_t k_block_size = std::size_t{32} * 1024;
 
-// Zero bytes that follow the translated bytes of the block and the zero byte
-// after a copied line: a scan of a field may load a few bytes past the
-// field's end (for a wide compare) and still stays within the reader's
-// memory, and finds zero bytes there. 64 bytes leave room for the
-// conversion's window (window_number.h, k_number_reach) at every field,
-// even the block's last one.
-inline constexpr std::size_t k_read_slack = 64;
+// The padding: zero bytes that follow the translated bytes of the block and
+// the zero byte after a copied line. A scan of a field may load a few bytes
+// past the field's end (for a wide compare) and still stays within the
+// reader's memory, and finds zero bytes there. 64 bytes cover the
+// conversion's reach (k_field_reach) at every field, even the block's last
+// one (read_ascii_image.cpp checks it).
+inline constexpr std::size_t k_padding = 64;
 
 // One line, as the bytes [begin, end). The byte at `end` is a zero byte when
 // the line sits in the line buffer, and the next line's first byte when it
@@ -55,17 +55,17 @@ struct line_reader {
     const unsigned char *limit;       // end of the block's translated bytes
     const unsigned char *whole_lines; // [next, whole_lines): whole lines of at most k_line_limit bytes
     bool input_ended;                 // the end of input is final: read no more
-    unsigned char block[k_block_size + k_read_slack];
-    unsigned char line_buffer[k_line_buffer_size + k_read_slack];
+    unsigned char block[k_block_size + k_padding];
+    unsigned char line_buffer[k_line_buffer_size + k_padding];
 };
 
 void start_line_reader(line_reader *reader, file_source *source);
 
 // The end of the bytes that may be read while the fields of `line` are
-// scanned: the zero bytes after the block's translated bytes, or after the
-// line in the line buffer, are readable up to here.
-inline const unsigned char *readable_end(const line_reader *reader, const line_view &line) {
-    return line.begin == reader->line_buffer ? line.end + 1 + k_read_slack : reader->limit + k_read_slack;
+// scanned: the end of the padding after the block's translated bytes, or
+// after the line in the line buffer.
+inline const unsigned char *padded_end(const line_reader *reader, const line_view &line) {
+    return line.begin == reader->line_buffer ? line.end + 1 + k_padding : reader->limit + k_padding;
 }
 
 // Yields the next line, or false at the end of input.
