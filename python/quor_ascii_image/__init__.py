@@ -4,12 +4,17 @@
 A ctypes binding of the quor_ascii_image shared library, standard library and
 numpy only::
 
+    values = read_ascii_image("examples/sample.txt")            # counts found in the file
     values = read_ascii_image("examples/sample.txt", (1, 1, 1), (2, 2))
 
-reads 1 + 1 + 1 fields from each of 2 * 2 data lines into an array of shape
-(3, 4): row j holds field j of every data line, in file order. Slots that the
-file does not supply keep the fill value (NaN unless asked otherwise). A
-failure status becomes an AsciiImageError.
+read 3 fields from each of 4 data lines into an array of shape (3, 4): row j
+holds field j of every data line, in file order. Slots that the file does not
+supply keep the fill value (NaN unless asked otherwise). inspect() tells what
+a file holds; read_many() reads many files on a pool of threads.
+
+A file that cannot be opened raises FileNotFoundError, IsADirectoryError,
+PermissionError or another OSError; a file whose content does not give the
+array raises ValueError; both are also AsciiImageError.
 
 The library comes from the ``library`` argument (a path, or a file name for
 the platform's loader) or, without it, from beside this package (where a
@@ -18,16 +23,21 @@ source checkout's build tree, then the platform's loader; see load_library.
 Calls release the GIL and may run on many threads at once.
 """
 
-from ._library import LIBRARY_ENVIRONMENT_VARIABLE, LibraryNotFoundError, find_library, load_library
-from ._reader import (
+from ._errors import (
     ASCII_IMAGE_MISSING_FIELD,
     ASCII_IMAGE_NO_DATA_LINE,
     ASCII_IMAGE_OK,
     ASCII_IMAGE_OPEN_FAILED,
     ASCII_IMAGE_SHORT_FILE,
+    AsciiImageContentError,
     AsciiImageError,
-    read_ascii_image,
+    AsciiImageFileNotFoundError,
+    AsciiImageIsADirectoryError,
+    AsciiImageOpenError,
+    AsciiImagePermissionError,
 )
+from ._library import LIBRARY_ENVIRONMENT_VARIABLE, LibraryNotFoundError, find_library, load_library
+from ._reader import AsciiImageInfo, inspect, path_codec, read_ascii_image, read_many
 from ._version import __version__
 
 __all__ = [
@@ -36,11 +46,20 @@ __all__ = [
     "ASCII_IMAGE_NO_DATA_LINE",
     "ASCII_IMAGE_SHORT_FILE",
     "ASCII_IMAGE_MISSING_FIELD",
+    "AsciiImageContentError",
     "AsciiImageError",
+    "AsciiImageFileNotFoundError",
+    "AsciiImageInfo",
+    "AsciiImageIsADirectoryError",
+    "AsciiImageOpenError",
+    "AsciiImagePermissionError",
     "LIBRARY_ENVIRONMENT_VARIABLE",
     "LibraryNotFoundError",
     "__version__",
     "find_library",
+    "inspect",
     "load_library",
+    "path_codec",
     "read_ascii_image",
+    "read_many",
 ]

@@ -1,0 +1,272 @@
+# SPDX-License-Identifier: MIT
+"""What a file holds, found by the library's own rules: its header lines,
+its data lines, the fields of its first data line and how many data lines
+end with one that holds a number.
+
+The file is seen as the library reads it: a carriage return before a line
+feed is dropped, the byte 0x1A ends the input, a line holds at most 4095
+bytes (the rest of a longer one is a line of its own), a zero byte hides the
+rest of its line, lines holding "*" or "#" before the first data line are
+header lines, and fields are runs of bytes other than " ,;:".
+
+Counting the lines of a large file is the only step that looks at all of
+it; it runs over the mapped file with numpy, in blocks, at memory speed.
+"""
+
+import dataclasses
+import mmap
+import os
+import re
+import stat
+from typing import Any, Iterator, List, Optional, Tuple, Union
+
+import numpy
+import numpy.typing
+
+__all__ = ["AsciiImageInfo", "inspect_file", "ImageText"]
+
+LINE_LIMIT = 4095
+_LINE_FEED = 0x0A
+_END_OF_INPUT = b"\x1a"
+_FIELD = re.compile(rb"[^ ,;:]+")
+# A field holds a number when, after white space other than the space
+# (which is a delimiter), an optional sign and an optional point, a digit
+# follows.
+_NUMBER_AT_FIELD_START = re.compile(rb"(?:^|[ ,;:])[\t\n\x0b\x0c\r]*[+-]?\.?[0-9]")
+_HEADER_MARKER = re.compile(rb"[*#]")
+_WHITE_SPACE = b"\t\n\x0b\x0c\r "
+
+# Lines are counted in blocks of this many bytes (a multiple of the probe
+# below); the probe's size guarantees that a region in which every probe
+# holds a line feed has no line longer than 2 * 2047 bytes, so no line is cut.
+_PROBE = 2047
+_BLOCK = _PROBE * 2048
+
+
+@dataclasses.dataclass(frozen=True)
+class AsciiImageInfo:
+    """What inspect() finds in a file.
+
+    header_lines: lines before the first data line (each holds "*" or "#").
+    fields_per_line: the fields of the first data line.
+    data_lines: the data lines to read: those up to and including the last
+        one with a field that holds a number.
+    trailing_lines: the data lines after that one (a trailer such as
+        "# end"), which a read of data_lines lines never looks at.
+    """
+
+    header_lines: int
+    fields_per_line: int
+    data_lines: int
+    trailing_lines: int
+
+    @property
+    def shape(self) -> Tuple[int, int]:
+        """The shape of the array that a read with these counts gives."""
+        return (self.fields_per_line, self.data_lines)
+
+
+def content(line: bytes) -> bytes:
+    """The part of a line that the header test and the fields see: up to
+    its first zero byte."""
+    end = line.find(b"\0")
+    return line if end < 0 else line[:end]
+
+
+def fields(line: bytes) -> List[bytes]:
+    return _FIELD.findall(content(line))
+
+
+def holds_number(line: bytes) -> bool:
+    return _NUMBER_AT_FIELD_START.search(content(line)) is not None
+
+
+def is_header(line: bytes) -> bool:
+    return _HEADER_MARKER.search(content(line)) is not None
+
+
+def count_fields(line: bytes) -> int:
+    """The fields of a line, not counting a last one of white space only
+    (the line feed after a trailing delimiter), which holds no number."""
+    found = fields(line)
+    if found and not found[-1].strip(_WHITE_SPACE):
+        found.pop()
+    return len(found)
+
+
+def pieces(physical_line: bytes) -> List[bytes]:
+    """The lines that one physical line (up to and including its line feed)
+    makes: its carriage return before the line feed dropped, then cut every
+    4095 bytes."""
+    if physical_line.endswith(b"\r\n"):
+        physical_line = physical_line[:-2] + b"\n"
+    if len(physical_line) <= LINE_LIMIT:
+        return [physical_line]
+    return [physical_line[k : k + LINE_LIMIT] for k in range(0, len(physical_line), LINE_LIMIT)]
+
+
+class ImageText:
+    """An ASCII image file, mapped into memory, as the library sees it.
+
+    Positions are byte offsets in the file. A data line is named by the
+    physical line (offset of its start) it lies in and its piece index
+    there, which is 0 unless a physical line is longer than 4095 bytes.
+    """
+
+    def __init__(self, data: Union[bytes, mmap.mmap]) -> None:
+        self.data = data
+        end = data.find(_END_OF_INPUT)
+        self.end = len(data) if end < 0 else end
+        self.bytes = numpy.frombuffer(data, dtype=numpy.uint8, count=self.end) if self.end else numpy.empty(0, numpy.uint8)
+
+    def __enter__(self) -> "ImageText":
+        return self
+
+    def __exit__(self, *exception: object) -> None:
+        self.close()
+
+    def close(self) -> None:
+        """Unmaps the file (on Windows a mapped file cannot be deleted)."""
+        self.bytes = numpy.empty(0, numpy.uint8)
+        if isinstance(self.data, mmap.mmap):
+            self.data.close()
+
+    def physical_line(self, start: int) -> Tuple[bytes, int]:
+        """The physical line at start and where the next one starts."""
+        line_feed = self.data.find(b"\n", start, self.end)
+        stop = self.end if line_feed < 0 else line_feed + 1
+        return self.data[start:stop], stop
+
+    def physical_line_before(self, stop: int) -> int:
+        """The start of the physical line that ends at stop."""
+        return self.data.rfind(b"\n", 0, stop - 1) + 1
+
+    def header(self) -> Tuple[int, int, int, int]:
+        """(header lines, start of the first data line's physical line, its
+        piece index there, physical lines before it); header lines is -1
+        when the input ends before a data line."""
+        header_lines = 0
+        start = 0
+        physical_lines = 0
+        while start < self.end:
+            line, following = self.physical_line(start)
+            for index, piece in enumerate(pieces(line)):
+                if not is_header(piece):
+                    return header_lines, start, index, physical_lines
+                header_lines += 1
+            start = following
+            physical_lines += 1
+        return -1, self.end, 0, physical_lines
+
+    def last_line_with_number(self, first_start: int, first_index: int) -> Optional[Tuple[int, int]]:
+        """The last data line holding a number, as (physical line start,
+        piece index), or None when no data line holds one."""
+        stop = self.end
+        while stop > first_start:
+            start = self.physical_line_before(stop)
+            line_pieces = pieces(self.data[start:stop])
+            lowest = first_index if start == first_start else 0
+            for index in range(len(line_pieces) - 1, lowest - 1, -1):
+                if holds_number(line_pieces[index]):
+                    return start, index
+            stop = start
+        return None
+
+    def count_lines(self, start: int, stop: int) -> int:
+        """The lines of the physical lines from start up to stop (both
+        physical line starts, or stop the end of input)."""
+        region = self.bytes[start:stop]
+        if region.size == 0:
+            return 0
+        unterminated = 1 if region[-1] != _LINE_FEED else 0
+        counted = 0
+        for block in range(0, region.size, _BLOCK):
+            chunk = region[block : block + _BLOCK]
+            is_line_feed = chunk == _LINE_FEED
+            whole = (chunk.size // _PROBE) * _PROBE
+            if whole and not is_line_feed[:whole].reshape(-1, _PROBE).any(axis=1).all():
+                return self._count_cut_lines(region)
+            counted += int(numpy.count_nonzero(is_line_feed))
+        return counted + unterminated
+
+    @staticmethod
+    def _count_cut_lines(region: "numpy.typing.NDArray[numpy.uint8]") -> int:
+        """count_lines where some lines may be longer than 4095 bytes."""
+        line_feeds = numpy.flatnonzero(region == _LINE_FEED)
+        ends = line_feeds + 1
+        if region[-1] != _LINE_FEED:
+            ends = numpy.append(ends, region.size)
+        lengths = numpy.diff(ends, prepend=0)
+        # a carriage return before a line feed is dropped before lines are cut
+        before = line_feeds[line_feeds > 0] - 1
+        crlf_ends = before[region[before] == 0x0D] + 2
+        lengths[numpy.searchsorted(ends, crlf_ends)] -= 1
+        return int(((lengths + LINE_LIMIT - 1) // LINE_LIMIT).sum())
+
+    def advance(self, start: int, lines: int) -> Optional[int]:
+        """The start of the line that comes lines after the physical line
+        at start, when no line between is cut; else None."""
+        region = self.bytes[start:]
+        passed = 0
+        for block in range(0, region.size, _BLOCK):
+            chunk = region[block : block + _BLOCK]
+            is_line_feed = chunk == _LINE_FEED
+            whole = (chunk.size // _PROBE) * _PROBE
+            if whole and not is_line_feed[:whole].reshape(-1, _PROBE).any(axis=1).all():
+                return None
+            in_block = int(numpy.count_nonzero(is_line_feed))
+            if passed + in_block >= lines:
+                return start + block + int(numpy.flatnonzero(is_line_feed)[lines - passed - 1]) + 1
+            passed += in_block
+        return None
+
+    def data_lines(self, start: int, index: int, number: int, file_line: int) -> Iterator[Tuple[int, bytes, int]]:
+        """(data line number, the line, its line number in the file counted
+        from 1) for each data line from the one at (start, index), which is
+        data line number."""
+        while start < self.end:
+            line, following = self.physical_line(start)
+            file_line += 1
+            for piece in pieces(line)[index:]:
+                yield number, piece, file_line
+                number += 1
+            index = 0
+            start = following
+
+
+def open_text(path: Any) -> ImageText:
+    """The file mapped for reading. OSError (FileNotFoundError ...) from the
+    operating system; ValueError for a file that is not a regular one, whose
+    content could only be read once."""
+    with open(path, "rb") as handle:
+        status = os.fstat(handle.fileno())
+        if stat.S_ISDIR(status.st_mode):
+            raise IsADirectoryError(21, os.strerror(21), path)
+        if not stat.S_ISREG(status.st_mode):
+            raise ValueError(
+                "%r is not a regular file: its counts cannot be found without consuming it; give field_counts "
+                "and extents" % (path,)
+            )
+        if status.st_size == 0:
+            return ImageText(b"")
+        return ImageText(mmap.mmap(handle.fileno(), 0, access=mmap.ACCESS_READ))
+
+
+def inspect_file(text: ImageText) -> Optional[AsciiImageInfo]:
+    """The facts of AsciiImageInfo, or None when the input ends before a
+    data line."""
+    header_lines, first_start, first_index, _ = text.header()
+    if header_lines < 0:
+        return None
+    first_line, _ = text.physical_line(first_start)
+    fields_per_line = count_fields(pieces(first_line)[first_index])
+    all_lines = text.count_lines(first_start, text.end) - first_index
+    last = text.last_line_with_number(first_start, first_index)
+    if last is None:
+        data_lines = 0
+    else:
+        last_start, last_index = last
+        # the lines from the last one's physical line on are few: counted
+        # apart, so that the whole file is counted once
+        data_lines = all_lines - text.count_lines(last_start, text.end) + last_index + 1
+    return AsciiImageInfo(header_lines, fields_per_line, data_lines, all_lines - data_lines)
