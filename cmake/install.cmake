@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` puts into a prefix: the public header, the shared
 # library (with its SONAME links where the platform has them), the host tool,
-# a CMake package (find_package(quor_ascii_image CONFIG) gives the imported
-# target quor_ascii_image::quor_ascii_image) and a pkg-config module. The
+# the licence, README and change log (share/doc/quor_ascii_image/), a CMake
+# package (find_package(quor_ascii_image CONFIG) gives the imported target
+# quor_ascii_image::quor_ascii_image) and a pkg-config module. The
 # object library that the shared library is built from stays internal: the
 # shared library carries its objects and links nothing, so the export needs
 # no other target.
@@ -18,8 +19,27 @@ install(TARGETS quor_ascii_image EXPORT quor_ascii_image_targets
 install(FILES ${PROJECT_SOURCE_DIR}/include/quor_ascii_image.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
+# The tool is for people who write or check files, not for the programs that
+# load the library: it goes with the development files.
 if(TARGET ascii_image_dump)
-  install(TARGETS ascii_image_dump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  install(TARGETS ascii_image_dump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT development)
+  # Its manual page, compressed as man expects (gzip -9, no name or time).
+  if(NOT WIN32)
+    set(quor_man_page ${PROJECT_SOURCE_DIR}/tools/ascii_image_dump.1)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${quor_man_page})
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
+    file(ARCHIVE_CREATE OUTPUT ${PROJECT_BINARY_DIR}/man/ascii_image_dump.1.gz PATHS ${quor_man_page} FORMAT raw
+         COMPRESSION GZip COMPRESSION_LEVEL 9 MTIME 0)
+    install(FILES ${PROJECT_BINARY_DIR}/man/ascii_image_dump.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT development)
+  endif()
+endif()
+
+# The licence travels with the library into every install. Debian packages
+# carry it as their copyright file instead (cmake/debian_packages.cmake).
+if(NOT QUOR_DEBIAN_PACKAGES)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 endif()
 
 install(EXPORT quor_ascii_image_targets

@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: MIT
 # Installs the build tree BUILD_DIR into a fresh PREFIX and checks what lands
-# there: exactly the header, the library, the host tool and the package files;
+# there: exactly the header, the library, the host tool, the package files and
+# the licence with the README and change log;
 # on ELF platforms the SONAME links, the library's dependencies (no C++
 # runtime), and that the installed tool finds the installed library by itself.
 #
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DCONFIG=... -DLIBDIR=... -DBINDIR=...
-#         -DINCLUDEDIR=... -DVERSION=1.0.0 -DELF=ON|OFF -DWINDOWS=ON|OFF -DTOOL=ON|OFF
+#         -DINCLUDEDIR=... -DDOCDIR=... -DMANDIR=... -DVERSION=1.0.0 -DELF=ON|OFF -DWINDOWS=ON|OFF -DTOOL=ON|OFF
 #         -DRUNTIME_FILE=<the library's file name> -DLINKER_FILE=<its import library's>
 #         -DSAMPLE=... -DTABLE=...
 #         -P check_install.cmake
@@ -31,10 +32,13 @@ set(expected
     "${package_dir}/quor_ascii_imageConfigVersion.cmake"
     "${package_dir}/quor_ascii_imageTargets.cmake"
     "${package_dir}/quor_ascii_imageTargets-${config_lower}.cmake"
-    "${LIBDIR}/pkgconfig/quor_ascii_image.pc")
+    "${LIBDIR}/pkgconfig/quor_ascii_image.pc"
+    "${DOCDIR}/LICENSE"
+    "${DOCDIR}/README.md"
+    "${DOCDIR}/CHANGELOG.md")
 string(REGEX MATCH "^[0-9]+" soversion "${VERSION}")
 if(TOOL AND ELF)
-  list(APPEND expected "${BINDIR}/ascii_image_dump")
+  list(APPEND expected "${BINDIR}/ascii_image_dump" "${MANDIR}/man1/ascii_image_dump.1.gz")
 endif()
 if(ELF)
   list(APPEND expected

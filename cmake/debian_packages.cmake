@@ -1,0 +1,90 @@
+# SPDX-License-Identifier: MIT
+# Two Debian packages made by CPack from the install's components, for a
+# build configured with QUOR_DEBIAN_PACKAGES=ON and CMAKE_INSTALL_PREFIX=/usr
+# (which puts the library into lib/<multiarch triplet>/):
+#   libquor-ascii-image1     the runtime component: the shared library;
+#   libquor-ascii-image-dev  the development component: the header, the .so
+#                            link, the CMake and pkg-config files, the tool.
+# Each carries the licence as its copyright file and a change log, where
+# Debian's policy wants them. packaging/make_packages.cmake runs it.
+set(QUOR_DEBIAN_RUNTIME libquor-ascii-image${PROJECT_VERSION_MAJOR})
+set(QUOR_DEBIAN_DEVELOPMENT libquor-ascii-image-dev)
+set(QUOR_PACKAGE_MAINTAINER "The quor_ascii_image authors <quor-ascii-image@example.org>"
+    CACHE STRING "The Maintainer field of the Debian packages")
+
+# The licence's text, from LICENSE below its copyright line, in the form of a
+# control file's continuation lines.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE QUOR_DEBIAN_LICENSE)
+string(REGEX REPLACE "^.*\nCopyright[^\n]*\n\n" "" QUOR_DEBIAN_LICENSE "${QUOR_DEBIAN_LICENSE}")
+string(STRIP "${QUOR_DEBIAN_LICENSE}" QUOR_DEBIAN_LICENSE)
+string(REPLACE "\n\n" "\n.\n" QUOR_DEBIAN_LICENSE "${QUOR_DEBIAN_LICENSE}")
+string(REPLACE "\n" "\n " QUOR_DEBIAN_LICENSE " ${QUOR_DEBIAN_LICENSE}")
+# SOURCE_DATE_EPOCH, where set, makes the change log's date reproducible.
+string(TIMESTAMP QUOR_DEBIAN_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+foreach(component runtime development)
+  if(component STREQUAL "runtime")
+    set(package ${QUOR_DEBIAN_RUNTIME})
+  else()
+    set(package ${QUOR_DEBIAN_DEVELOPMENT})
+  endif()
+  set(QUOR_DEBIAN_PACKAGE ${package})
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in ${PROJECT_BINARY_DIR}/debian/${package}/copyright
+                 @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/${package}/changelog
+                 @ONLY)
+  # Debian compresses change logs with gzip -9n: no name, no time stamp.
+  file(ARCHIVE_CREATE OUTPUT ${PROJECT_BINARY_DIR}/debian/${package}/changelog.gz
+       PATHS ${PROJECT_BINARY_DIR}/debian/${package}/changelog FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9
+       MTIME 0)
+  install(FILES ${PROJECT_BINARY_DIR}/debian/${package}/copyright ${PROJECT_BINARY_DIR}/debian/${package}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quor-ascii-image)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${QUOR_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_COMPONENTS_ALL runtime development)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${QUOR_DEBIAN_RUNTIME})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+# shlibs and symbols files, so that packages linked against the library
+# depend on this one: any 1.x from the version that brought the symbol on
+# (only a new major version changes the interface). The trigger runs
+# ldconfig once dpkg is done. CPack also calls ldconfig from postinst and
+# postrm, which the trigger makes redundant (lintian's two warnings
+# maintscript-calls-ldconfig).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/symbols.in ${PROJECT_BINARY_DIR}/debian/control/symbols @ONLY)
+file(WRITE ${PROJECT_BINARY_DIR}/debian/control/triggers "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/control/symbols
+                                               ${PROJECT_BINARY_DIR}/debian/control/triggers)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Debian's synopsis is the project's description, shared by both packages;
+# these are the extended descriptions.
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "quor_ascii_image is a small C library that reads a plain-text numeric table
+(header lines, then lines of numbers) into an array of doubles owned by the
+caller, grouped by field. Every number is correctly rounded, whatever the
+locale or floating-point settings, and any input gives a status code.
+
+This package holds the shared library.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${QUOR_DEBIAN_DEVELOPMENT})
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${QUOR_DEBIAN_RUNTIME} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "quor_ascii_image is a small C library that reads a plain-text numeric table
+(header lines, then lines of numbers) into an array of doubles owned by the
+caller, grouped by field.
+
+This package holds the development files: the C header, the CMake package
+and pkg-config module for linking, and the tool ascii_image_dump, which
+prints what the library reads from a file.")
+
+include(CPack)

@@ -1,0 +1,128 @@
+# SPDX-License-Identifier: MIT
+# Makes every release artefact of version VERSION into OUTPUT_DIR, from the
+# finished Linux build BUILD_DIR (release build, configured by the packages
+# preset):
+#   quor_ascii_image-VERSION-linux-x86_64.tar.gz   the install, stripped
+#   libquor-ascii-image1_VERSION_amd64.deb          Debian runtime package
+#   libquor-ascii-image-dev_VERSION_amd64.deb       Debian development package
+#   quor_ascii_image-VERSION-windows-x64.zip        the DLL and what links it,
+#   quor_ascii_image-VERSION-windows-x86.zip        MSVC and mingw-w64 alike
+#   quor_ascii_image-VERSION-py3-none-manylinux2014_x86_64.whl
+#   SHA256SUMS                                      for `sha256sum -c`
+# The Debian and Windows builds are made in trees of their own under
+# BUILD_DIR. Needs dpkg-dev (dpkg-shlibdeps), the mingw-w64 compilers,
+# llvm-dlltool (llvm-14) and a Python with setuptools, wheel and pip.
+cmake_minimum_required(VERSION 3.25)
+
+set(work "${BUILD_DIR}/artefacts")
+set(linux_name "quor_ascii_image-${VERSION}-linux-x86_64")
+file(REMOVE_RECURSE "${OUTPUT_DIR}" "${work}")
+file(MAKE_DIRECTORY "${OUTPUT_DIR}" "${work}")
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    string(JOIN " " command ${ARGN})
+    message(FATAL_ERROR "failed (${result}): ${command}")
+  endif()
+endfunction()
+
+function(build_tree binary) # further arguments: cache settings
+  run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${binary}" -G "${GENERATOR}" -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
+      -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUOR_WARNINGS_AS_ERRORS=ON ${ARGN})
+  run("${CMAKE_COMMAND}" --build "${binary}")
+endfunction()
+
+# Linux tarball: the install of BUILD_DIR into a folder of the package's name.
+message(STATUS "Linux tarball")
+set(linux_root "${work}/linux/${linux_name}")
+run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${linux_root}" --strip)
+run("${CMAKE_COMMAND}" -DLIBRARY=${linux_root}/lib/libquor_ascii_image.so.1 -DOBJDUMP=${OBJDUMP} -DMAX=2.17
+    -P "${SOURCE_DIR}/tests/packaging/check_glibc_baseline.cmake")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar czf "${OUTPUT_DIR}/${linux_name}.tar.gz" "${linux_name}"
+                WORKING_DIRECTORY "${work}/linux" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the tarball failed")
+endif()
+
+# Debian packages: the same sources configured for /usr, laid out by
+# GNUInstallDirs for Debian (lib/x86_64-linux-gnu/). Programs in /usr/bin
+# find the library where the system's loader looks, so they get no RPATH.
+message(STATUS "Debian packages")
+build_tree("${work}/debian" -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+           -DCMAKE_INSTALL_PREFIX=/usr -DQUOR_DEBIAN_PACKAGES=ON -DCMAKE_SKIP_INSTALL_RPATH=ON)
+run(cpack -G DEB --config "${work}/debian/CPackConfig.cmake" -B "${work}/debian/packages")
+file(GLOB debs "${work}/debian/packages/*.deb")
+file(COPY ${debs} DESTINATION "${OUTPUT_DIR}")
+
+# Windows zips: the mingw-w64 cross builds, and an MSVC import library made
+# from the module definition, which names the one export.
+find_program(DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+set(def "${SOURCE_DIR}/src/ascii_image_reader/module/quor_ascii_image.def")
+foreach(arch x64 x86)
+  message(STATUS "Windows ${arch} zip")
+  if(arch STREQUAL "x64")
+    set(toolchain mingw-w64-x86_64.cmake)
+    set(machine i386:x86-64)
+  else()
+    set(toolchain mingw-w64-i686.cmake)
+    set(machine i386)
+  endif()
+  set(binary "${work}/windows-${arch}")
+  build_tree("${binary}" -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchains/${toolchain})
+  run("${CMAKE_COMMAND}" --install "${binary}" --prefix "${binary}/install" --strip)
+  set(name "quor_ascii_image-${VERSION}-windows-${arch}")
+  set(root "${work}/zip-${arch}/${name}")
+  file(MAKE_DIRECTORY "${root}/bin" "${root}/include" "${root}/lib")
+  file(COPY "${binary}/install/bin/quor_ascii_image.dll" "${binary}/install/bin/ascii_image_dump.exe"
+       DESTINATION "${root}/bin")
+  file(COPY "${binary}/install/include/quor_ascii_image.h" DESTINATION "${root}/include")
+  file(COPY "${binary}/install/lib/libquor_ascii_image.dll.a" "${def}" DESTINATION "${root}/lib")
+  run("${DLLTOOL}" -m ${machine} -d "${def}" -l "${root}/lib/quor_ascii_image.lib")
+  # Text files with Windows line ends, for Notepad.
+  foreach(text "packaging/windows/README.txt=README.txt" "LICENSE=LICENSE.txt")
+    string(REPLACE "=" ";" text "${text}")
+    list(GET text 0 from)
+    list(GET text 1 to)
+    file(READ "${SOURCE_DIR}/${from}" content)
+    string(REGEX REPLACE "(^|\n)[^\n]*SPDX-License-Identifier: [^\n]*\n" "\\1" content "${content}")
+    string(REPLACE "\n" "\r\n" content "${content}")
+    file(WRITE "${root}/${to}" "${content}")
+  endforeach()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${OUTPUT_DIR}/${name}.zip" --format=zip "${name}"
+                  WORKING_DIRECTORY "${work}/zip-${arch}" RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the ${arch} zip failed")
+  endif()
+endforeach()
+
+# Python wheel: the package with the tarball's library beside the module,
+# built offline with the Python's own setuptools. The library needs nothing
+# newer than glibc 2.17 and no library but the C library, which is what the
+# manylinux2014 tag promises.
+message(STATUS "Python wheel")
+set(stage "${work}/python-stage")
+file(MAKE_DIRECTORY "${stage}/include")
+file(COPY "${SOURCE_DIR}/include/quor_ascii_image.h" DESTINATION "${stage}/include")
+file(COPY "${SOURCE_DIR}/python/" DESTINATION "${stage}/python" PATTERN "__pycache__" EXCLUDE PATTERN "build" EXCLUDE
+     PATTERN "*.egg-info" EXCLUDE PATTERN "tests" EXCLUDE PATTERN "examples" EXCLUDE)
+file(COPY "${SOURCE_DIR}/LICENSE" DESTINATION "${stage}/python")
+file(COPY_FILE "${linux_root}/lib/libquor_ascii_image.so.${VERSION}"
+     "${stage}/python/quor_ascii_image/libquor_ascii_image.so.1")
+file(WRITE "${stage}/python/setup.cfg" "[bdist_wheel]\nplat_name = manylinux2014_x86_64\n")
+execute_process(COMMAND "${PYTHON}" -m pip wheel --no-build-isolation --no-deps --no-index --wheel-dir "${OUTPUT_DIR}" .
+                WORKING_DIRECTORY "${stage}/python" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the wheel failed: ${PYTHON} needs setuptools, wheel and pip (python3-setuptools, ...)")
+endif()
+
+# Checksums of everything, in the format of sha256sum.
+file(GLOB artefacts RELATIVE "${OUTPUT_DIR}" "${OUTPUT_DIR}/*")
+list(SORT artefacts)
+set(sums "")
+foreach(artefact IN LISTS artefacts)
+  file(SHA256 "${OUTPUT_DIR}/${artefact}" sum)
+  string(APPEND sums "${sum}  ${artefact}\n")
+endforeach()
+file(WRITE "${OUTPUT_DIR}/SHA256SUMS" "${sums}")
+message(STATUS "Release packages in ${OUTPUT_DIR}:\n${sums}")

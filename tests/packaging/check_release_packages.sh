@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Tests every release artefact in PACKAGES (build/packages) from a clean
+# place, the way a user gets it, with nothing of the build tree in reach:
+#   - SHA256SUMS matches, and lists exactly the expected artefacts;
+#   - the tarball, unpacked into an empty folder: glibc 2.17 is enough for
+#     its library; the find_package and pkg-config consumers and its tool;
+#   - the .debs: contents and control fields, lintian, then unpacked into a
+#     scratch root (the machine's /usr is never touched) and used by the
+#     same consumers;
+#   - the Windows zips: a C program linked by lld-link against
+#     quor_ascii_image.lib alone, run under Wine, x64 and x86;
+#   - the wheel: installed with pip --no-index into a fresh venv (numpy from
+#     the system), imported and used from another folder, no variable set.
+#
+#   tests/packaging/check_release_packages.sh [PACKAGES]
+# Needs what the packages workflow needs, and Wine, clang and lld-link.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source_dir=$PWD
+packages=$(realpath "${1:-build/packages}")
+# The version, from the header's macros (major, minor, patch in this order).
+version=$(sed -n 's/^#define QUOR_ASCII_IMAGE_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)$/\2/p' \
+  include/quor_ascii_image.h | paste -sd.)
+sample=$source_dir/examples/sample.txt
+table=$source_dir/tests/packaging/sample_table.txt
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Nothing in the environment may point at a library or a package.
+unset QUOR_ASCII_IMAGE_LIBRARY LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH PYTHONPATH
+export QUOR_PACKAGING_NO_SKIP=1
+python=/usr/bin/python3 # Debian's, whose numpy the venv sees
+
+step() { echo "=== $*"; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
+expect_table() { # FILE: must hold the sample's table
+  cmp -s "$1" "$table" || { echo "got:"; cat "$1"; echo "expected:"; cat "$table"; fail "$1"; }
+}
+
+step "checksums of $packages"
+tarball=quor_ascii_image-$version-linux-x86_64.tar.gz
+runtime_deb=libquor-ascii-image1_${version}_amd64.deb
+dev_deb=libquor-ascii-image-dev_${version}_amd64.deb
+wheel=quor_ascii_image-$version-py3-none-manylinux2014_x86_64.whl
+zips=(quor_ascii_image-$version-windows-x64.zip quor_ascii_image-$version-windows-x86.zip)
+expected=$(printf '%s\n' "$tarball" "$runtime_deb" "$dev_deb" "$wheel" "${zips[@]}" | sort)
+(cd "$packages" && sha256sum --strict -c SHA256SUMS)
+listed=$(awk '{print $2}' "$packages/SHA256SUMS" | sort)
+present=$(cd "$packages" && ls | grep -vx SHA256SUMS | sort)
+[ "$listed" = "$expected" ] || fail "SHA256SUMS lists:"$'\n'"$listed"$'\n'"expected:"$'\n'"$expected"
+[ "$present" = "$expected" ] || fail "build/packages holds:"$'\n'"$present"
+
+consumers() { # PREFIX LIBDIR WORK: the CMake and pkg-config/dlopen consumers
+  cmake -DSOURCE_DIR="$source_dir/tests/packaging/find_package" -DWORK_DIR="$3/find_package" -DPREFIX="$1" \
+    -DPROGRAM=read_sample -DGENERATOR=Ninja -DC_COMPILER=cc -DCXX_COMPILER=c++ -DCONFIG=Release -DLIBDIR="$2" \
+    -DBINDIR=bin -DVERSION_PROBE_DIR="$source_dir/tests/packaging/version_probe" -DVERSION="$version" \
+    -DSAMPLE="$sample" -DTABLE="$table" -P "$source_dir/tests/packaging/check_consumer.cmake"
+  sh "$source_dir/tests/packaging/check_pkg_config.sh" "$1" "$2" "$version" "$source_dir/tests/packaging" \
+    "$3/pkg_config" "$sample" "$table"
+}
+
+step "tarball $tarball"
+mkdir "$scratch/tarball"
+tar -xzf "$packages/$tarball" -C "$scratch/tarball"
+root=$scratch/tarball/quor_ascii_image-$version-linux-x86_64
+cmake -DLIBRARY="$root/lib/libquor_ascii_image.so.1" -DOBJDUMP=objdump -DMAX=2.17 \
+  -P tests/packaging/check_glibc_baseline.cmake
+for file in include/quor_ascii_image.h lib/libquor_ascii_image.so lib/pkgconfig/quor_ascii_image.pc \
+    lib/cmake/quor_ascii_image/quor_ascii_imageConfig.cmake bin/ascii_image_dump \
+    share/doc/quor_ascii_image/LICENSE share/doc/quor_ascii_image/README.md; do
+  [ -e "$root/$file" ] || fail "the tarball lacks $file"
+done
+consumers "$root" lib "$scratch/tarball-consumers"
+"$root/bin/ascii_image_dump" "$sample" 1 1 1 2 2 | tail -n +2 >"$scratch/dump.txt"
+expect_table "$scratch/dump.txt"
+
+step "Debian packages $runtime_deb $dev_deb"
+for deb in "$runtime_deb" "$dev_deb"; do
+  dpkg-deb -I "$packages/$deb"
+  dpkg-deb -c "$packages/$deb"
+done
+field() { dpkg-deb -f "$packages/$1" "$2"; }
+[ "$(field "$runtime_deb" Package)" = libquor-ascii-image1 ] || fail "runtime package name"
+[ "$(field "$dev_deb" Depends | grep -o "libquor-ascii-image1 (= $version)")" ] || fail "the -dev package's Depends"
+dpkg-deb -c "$packages/$runtime_deb" | grep -q "usr/lib/x86_64-linux-gnu/libquor_ascii_image.so.$version$" ||
+  fail "the runtime package lacks the library"
+dpkg-deb -c "$packages/$runtime_deb" | grep -q "usr/share/doc/libquor-ascii-image1/copyright$" ||
+  fail "the runtime package lacks its copyright file"
+for file in usr/include/quor_ascii_image.h usr/lib/x86_64-linux-gnu/libquor_ascii_image.so \
+    usr/lib/x86_64-linux-gnu/pkgconfig/quor_ascii_image.pc usr/bin/ascii_image_dump; do
+  dpkg-deb -c "$packages/$dev_deb" | grep -q "\./$file" || fail "the -dev package lacks $file"
+done
+dpkg-deb --ctrl-tarfile "$packages/$runtime_deb" | tar -t | grep -q '^./shlibs$' || fail "no shlibs file"
+# lintian: no error or warning but the two explained in cmake/debian_packages.cmake.
+lintian --allow-root --tag-display-limit 0 "$packages/$runtime_deb" "$packages/$dev_deb" | tee "$scratch/lintian.txt"
+if grep -E '^[EW]:' "$scratch/lintian.txt" | grep -v -E '^W: libquor-ascii-image1: maintscript-calls-ldconfig \[post(inst|rm)\]$'; then
+  fail "lintian"
+fi
+mkdir "$scratch/debian-root"
+dpkg-deb -x "$packages/$runtime_deb" "$scratch/debian-root"
+dpkg-deb -x "$packages/$dev_deb" "$scratch/debian-root"
+consumers "$scratch/debian-root/usr" lib/x86_64-linux-gnu "$scratch/debian-consumers"
+LD_LIBRARY_PATH=$scratch/debian-root/usr/lib/x86_64-linux-gnu "$scratch/debian-root/usr/bin/ascii_image_dump" \
+  "$sample" 1 1 1 2 2 | tail -n +2 >"$scratch/dump.txt"
+expect_table "$scratch/dump.txt"
+
+step "Windows zips ${zips[*]}"
+export WINEPREFIX=$source_dir/build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+stop_wine() { wineserver -k </dev/null >/dev/null 2>&1 || true; rm -rf "$scratch"; }
+trap stop_wine EXIT
+wineserver -p </dev/null >/dev/null 2>&1 || true # already running: fine
+wine wineboot --init </dev/null >/dev/null 2>&1
+for zip in "${zips[@]}"; do
+  arch=${zip%.zip}
+  arch=${arch##*-}
+  if [ "$arch" = x64 ]; then target=x86_64-pc-windows-msvc machine=i386:x86-64; else target=i686-pc-windows-msvc machine=i386; fi
+  mkdir "$scratch/$arch"
+  (cd "$scratch/$arch" && unzip -q "$packages/$zip")
+  root=$scratch/$arch/${zip%.zip}
+  for file in bin/quor_ascii_image.dll bin/ascii_image_dump.exe include/quor_ascii_image.h lib/quor_ascii_image.lib \
+      lib/libquor_ascii_image.dll.a lib/quor_ascii_image.def README.txt LICENSE.txt; do
+    [ -f "$root/$file" ] || fail "$zip lacks $file"
+  done
+  run=$scratch/$arch/run
+  mkdir "$run"
+  if [ "$arch" = x64 ]; then
+    sed 's/@[0-9]*$//' tests/packaging/msvc_link/kernel32.def >"$run/kernel32.def"
+  else
+    cp tests/packaging/msvc_link/kernel32.def "$run/kernel32.def"
+  fi
+  llvm-dlltool-14 -m "$machine" -k -d "$run/kernel32.def" -l "$run/kernel32.lib"
+  clang-14 --target="$target" -std=c11 -O2 -Wall -Wextra -Werror -ffreestanding -fno-stack-protector \
+    -I "$root/include" -c tests/packaging/msvc_link/read_sample.c -o "$run/read_sample.obj"
+  lld-link-14 /nologo /subsystem:console /entry:start /nodefaultlib /out:"$run/read_sample.exe" \
+    "$run/read_sample.obj" "$root/lib/quor_ascii_image.lib" "$run/kernel32.lib"
+  cp "$root/bin/quor_ascii_image.dll" "$sample" "$run/"
+  echo "$arch: lld-link program under Wine:"
+  (cd "$run" && wine read_sample.exe </dev/null | tee output.txt)
+  expect_table "$run/output.txt"
+done
+
+step "wheel $wheel"
+"$python" -m venv --system-site-packages "$scratch/venv"
+"$scratch/venv/bin/python" -m pip install --no-index --disable-pip-version-check -q "$packages/$wheel"
+mkdir "$scratch/elsewhere"
+cp "$sample" "$scratch/elsewhere/sample.txt"
+(cd "$scratch/elsewhere" && "$scratch/venv/bin/python" -c '
+import quor_ascii_image as q
+print(q.__version__, q.find_library())
+print(q.read_ascii_image("sample.txt", (1, 1, 1), (2, 2)))
+' | tee "$scratch/wheel.txt")
+head -n 1 "$scratch/wheel.txt" | grep -q "^$version $scratch/venv/lib/python3[.0-9]*/site-packages/quor_ascii_image/libquor_ascii_image.so.1$" ||
+  fail "the wheel's module did not load the library beside it"
+expected_values='[[  1.   2.   3.   4.]
+ [ 10.  20.  30.  40.]
+ [100. 200. 300.  nan]]'
+[ "$(tail -n +2 "$scratch/wheel.txt")" = "$expected_values" ] || fail "the wheel read other values"
+cmake -DLIBRARY="$(head -n 1 "$scratch/wheel.txt" | cut -d' ' -f2)" -DOBJDUMP=objdump -DMAX=2.17 \
+  -P tests/packaging/check_glibc_baseline.cmake
+echo "=== every release artefact passed"
