@@ -34,7 +34,6 @@ _FIELD = re.compile(rb"[^ ,;:]+")
 # follows.
 _NUMBER_AT_FIELD_START = re.compile(rb"(?:^|[ ,;:])[\t\n\x0b\x0c\r]*[+-]?\.?[0-9]")
 _HEADER_MARKER = re.compile(rb"[*#]")
-_WHITE_SPACE = b"\t\n\x0b\x0c\r "
 
 # Lines are counted in blocks of this many bytes (a multiple of the probe
 # below); the probe's size guarantees that a region in which every probe
@@ -45,20 +44,26 @@ _BLOCK = _PROBE * 2048
 
 @dataclasses.dataclass(frozen=True)
 class AsciiImageInfo:
-    """What inspect() finds in a file.
+    """What inspect() finds in a file, counted as ``ascii_image_dump
+    --inspect`` counts (docs/inspect.md): lines as the library reads them,
+    a line longer than 4095 bytes being two or more.
 
-    header_lines: lines before the first data line (each holds "*" or "#").
-    fields_per_line: the fields of the first data line.
+    lines: the lines of the file.
+    header_lines: the lines before the first data line (each holds "*" or
+        "#"); the first data line is line header_lines + 1.
     data_lines: the data lines to read: those up to and including the last
-        one with a field that holds a number.
-    trailing_lines: the data lines after that one (a trailer such as
-        "# end"), which a read of data_lines lines never looks at.
+        one with a field that holds a number; 0 when none has one.
+    trailing_lines: the data lines after those (a "# trailer", blank lines
+        at the end), which a read of data_lines lines never looks at.
+    fields_per_line: the fields of the first data line (a line feed after
+        a trailing delimiter not counted); 0 when data_lines is 0.
     """
 
+    lines: int
     header_lines: int
-    fields_per_line: int
     data_lines: int
     trailing_lines: int
+    fields_per_line: int
 
     @property
     def shape(self) -> Tuple[int, int]:
@@ -86,12 +91,13 @@ def is_header(line: bytes) -> bool:
 
 
 def count_fields(line: bytes) -> int:
-    """The fields of a line, not counting a last one of white space only
-    (the line feed after a trailing delimiter), which holds no number."""
-    found = fields(line)
-    if found and not found[-1].strip(_WHITE_SPACE):
-        found.pop()
-    return len(found)
+    """The fields of a line's text: its content without the final line
+    feed. A read also yields that line feed as a last field of its own
+    after a trailing delimiter, but it never holds a number."""
+    text = content(line)
+    if text.endswith(b"\n"):
+        text = text[:-1]
+    return len(_FIELD.findall(text))
 
 
 def pieces(physical_line: bytes) -> List[bytes]:
@@ -141,22 +147,20 @@ class ImageText:
         """The start of the physical line that ends at stop."""
         return self.data.rfind(b"\n", 0, stop - 1) + 1
 
-    def header(self) -> Tuple[int, int, int, int]:
+    def header(self) -> Tuple[int, int, int]:
         """(header lines, start of the first data line's physical line, its
-        piece index there, physical lines before it); header lines is -1
-        when the input ends before a data line."""
+        piece index there); header lines is -1 when the input ends before
+        a data line."""
         header_lines = 0
         start = 0
-        physical_lines = 0
         while start < self.end:
             line, following = self.physical_line(start)
             for index, piece in enumerate(pieces(line)):
                 if not is_header(piece):
-                    return header_lines, start, index, physical_lines
+                    return header_lines, start, index
                 header_lines += 1
             start = following
-            physical_lines += 1
-        return -1, self.end, 0, physical_lines
+        return -1, self.end, 0
 
     def last_line_with_number(self, first_start: int, first_index: int) -> Optional[Tuple[int, int]]:
         """The last data line holding a number, as (physical line start,
@@ -220,15 +224,13 @@ class ImageText:
             passed += in_block
         return None
 
-    def data_lines(self, start: int, index: int, number: int, file_line: int) -> Iterator[Tuple[int, bytes, int]]:
-        """(data line number, the line, its line number in the file counted
-        from 1) for each data line from the one at (start, index), which is
-        data line number."""
+    def data_lines(self, start: int, index: int, number: int) -> Iterator[Tuple[int, bytes]]:
+        """(data line number, the line) for each data line from the one at
+        (start, index), which is data line number."""
         while start < self.end:
             line, following = self.physical_line(start)
-            file_line += 1
             for piece in pieces(line)[index:]:
-                yield number, piece, file_line
+                yield number, piece
                 number += 1
             index = 0
             start = following
@@ -255,18 +257,17 @@ def open_text(path: Any) -> ImageText:
 def inspect_file(text: ImageText) -> Optional[AsciiImageInfo]:
     """The facts of AsciiImageInfo, or None when the input ends before a
     data line."""
-    header_lines, first_start, first_index, _ = text.header()
+    header_lines, first_start, first_index = text.header()
     if header_lines < 0:
         return None
-    first_line, _ = text.physical_line(first_start)
-    fields_per_line = count_fields(pieces(first_line)[first_index])
     all_lines = text.count_lines(first_start, text.end) - first_index
     last = text.last_line_with_number(first_start, first_index)
     if last is None:
-        data_lines = 0
-    else:
-        last_start, last_index = last
-        # the lines from the last one's physical line on are few: counted
-        # apart, so that the whole file is counted once
-        data_lines = all_lines - text.count_lines(last_start, text.end) + last_index + 1
-    return AsciiImageInfo(header_lines, fields_per_line, data_lines, all_lines - data_lines)
+        return AsciiImageInfo(header_lines + all_lines, header_lines, 0, all_lines, 0)
+    last_start, last_index = last
+    # the lines from the last one's physical line on are few: counted
+    # apart, so that the whole file is counted once
+    data_lines = all_lines - text.count_lines(last_start, text.end) + last_index + 1
+    first_line, _ = text.physical_line(first_start)
+    fields_per_line = count_fields(pieces(first_line)[first_index])
+    return AsciiImageInfo(header_lines + all_lines, header_lines, data_lines, all_lines - data_lines, fields_per_line)

@@ -229,7 +229,7 @@ def _failure(
     with text:
         if status == ASCII_IMAGE_NO_DATA_LINE:
             return AsciiImageContentError(status, path, values, detail=_NO_DATA_LINE)
-        header_lines, first_start, first_index, physical_lines = text.header()
+        header_lines, first_start, first_index = text.header()
         if header_lines < 0:  # the file changed since
             return AsciiImageContentError(status, path, values)
         if status == ASCII_IMAGE_SHORT_FILE:
@@ -242,7 +242,7 @@ def _failure(
             )
             return AsciiImageContentError(status, path, values, data_line=present, detail=detail)
         if status == ASCII_IMAGE_MISSING_FIELD:
-            return _missing_field(text, path, values, fields_per_line, fill, first_start, first_index, physical_lines)
+            return _missing_field(text, path, values, fields_per_line, fill, first_start, first_index, header_lines)
     return AsciiImageContentError(status, path, values)
 
 
@@ -254,24 +254,23 @@ def _missing_field(
     fill: float,
     first_start: int,
     first_index: int,
-    physical_lines: int,
+    header_lines: int,
 ) -> AsciiImageError:
     # The call stopped at the line at fault and wrote nothing after it, so
     # the last column it wrote to is no later: start looking there.
     written = ~numpy.isnan(values) if math.isnan(fill) else values != fill
     columns = numpy.flatnonzero(written.any(axis=0))
-    start, index, number, file_line = first_start, first_index, 0, physical_lines
+    start, index, number = first_start, first_index, 0
     if columns.size and columns[-1] > 0 and first_index == 0:
-        skipped = int(columns[-1])
-        ahead = text.advance(first_start, skipped)
+        ahead = text.advance(first_start, int(columns[-1]))
         if ahead is not None:
-            start, number, file_line = ahead, skipped, physical_lines + skipped
-    for number, line, file_line in text.data_lines(start, index, number, file_line):
+            start, number = ahead, int(columns[-1])
+    for number, line in text.data_lines(start, index, number):
         found = len(fields(line))
         if found < fields_per_line - 1:
             detail = "data line %d (line %d of the file) has %d field%s, %d or %d are needed" % (
                 number,
-                file_line,
+                header_lines + number + 1,
                 found,
                 "" if found == 1 else "s",
                 fields_per_line - 1,

@@ -55,7 +55,8 @@ def test_unreadable_file_is_a_permission_error(write_file, library_path):
         (b"# h\n1 2\n3 4\n", 2, 5, "ASCII_IMAGE_SHORT_FILE", 2, "has 2 data lines after 1 header lines, 5 were"),
         (b"# h\n1 2 3\n4 5 6\n7\n8 9 0\n", 3, 4, "ASCII_IMAGE_MISSING_FIELD", 2, "data line 2 (line 4 of the file)"),
         # a cut line: the rest of a line of 4204 bytes, blank, is data line 2
-        (b"1 2 3\n7 8" + b" " * 4200 + b"\n", 3, 3, "ASCII_IMAGE_MISSING_FIELD", 2, "data line 2 (line 2 of the file)"),
+        # and line 3 (lines are numbered as read, as --inspect numbers them)
+        (b"1 2 3\n7 8" + b" " * 4200 + b"\n", 3, 3, "ASCII_IMAGE_MISSING_FIELD", 2, "data line 2 (line 3 of the file)"),
     ],
 )
 def test_content_failures_name_the_data_line(write_file, library_path, content, fields, lines, name, data_line, words):

@@ -10,34 +10,8 @@ import numpy
 import pytest
 
 from conftest import REPO_ROOT
+from image_cases import CASES
 from quor_ascii_image import AsciiImageError, AsciiImageInfo, inspect, read_ascii_image
-
-LONG = b"7 " * 2100  # 4200 bytes: a line the library cuts at 4095
-
-# content, then (header lines, fields per line, data lines, trailing lines)
-CASES = {
-    "sample": ((REPO_ROOT / "examples" / "sample.txt").read_bytes(), (2, 3, 4, 1)),
-    "no header": (b"1 2\n3 4\n", (0, 2, 2, 0)),
-    "no final line feed": (b"#h\n1,2,3\n4,5,6", (1, 3, 2, 0)),
-    "crlf": (b"# a\r\n* b\r\n1;2\r\n3;4\r\n# end\r\n", (2, 2, 2, 1)),
-    "trailing delimiter": (b"1 2 \n3 4 \n", (0, 2, 2, 0)),
-    "trailer and blank lines": (b"1:2\n3:4\n\n# done\n\n", (0, 2, 2, 3)),
-    # a trailer that holds a number is a data line like any other
-    "trailer with a number": (b"1 2\n3 4\n# 2 lines\n", (0, 2, 3, 0)),
-    "blank line inside the data": (b"1 2\n\n3 4\n", (0, 2, 3, 0)),
-    "text fields": (b"# x y\nx1 2\nabc def\n", (1, 2, 1, 1)),
-    "0x1A ends the input": (b"1 2\n3 4\n\x1a5 6\n", (0, 2, 2, 0)),
-    "zero byte hides the rest": (b"1 2\n3 4\n\x00 5 6\n", (0, 2, 2, 1)),
-    "tab is no delimiter": (b"1\t2 3\n", (0, 2, 1, 0)),
-    "numbers after white space and signs": (b"a b\n\x0b-.5 x\n+7\n", (0, 2, 3, 0)),
-    "no number at all": (b"# h\nx y\n-\n.e5\n", (1, 2, 0, 3)),
-    "long data line": (b"1 2\n" + LONG + b"\n3 4\n", (0, 2, 4, 0)),
-    # its rest, with no marker, is the first data line: "hhh...", "5" and "6"
-    "long header line": (b"#" + b"h" * 4200 + b" 5 6\n1 2\n", (1, 3, 2, 0)),
-    "long last line": (b"1 2\n" + LONG + b"x\n", (0, 2, 3, 0)),
-    "long crlf line": (b"1 2\n" + b"3" * 4094 + b"\r\n", (0, 2, 2, 0)),
-}
-
 
 @pytest.mark.parametrize("name", CASES)
 def test_inspect_and_read_without_counts(write_file, library_path, name):
@@ -45,6 +19,7 @@ def test_inspect_and_read_without_counts(write_file, library_path, name):
     path = write_file(content)
     info = inspect(path)
     assert (info.header_lines, info.fields_per_line, info.data_lines, info.trailing_lines) == expected
+    assert info.lines == info.header_lines + info.data_lines + info.trailing_lines
     assert info.shape == (expected[1], expected[2])
     inferred = read_ascii_image(path, library=library_path)
     given = read_ascii_image(path, expected[1], expected[2], library=library_path)
@@ -87,7 +62,7 @@ def test_counts_are_needed_for_a_pipe(tmp_path):
 
 
 def test_info_is_a_frozen_dataclass():
-    info = AsciiImageInfo(header_lines=2, fields_per_line=3, data_lines=4, trailing_lines=1)
+    info = AsciiImageInfo(lines=7, header_lines=2, data_lines=4, trailing_lines=1, fields_per_line=3)
     with pytest.raises(AttributeError):
         info.data_lines = 5  # type: ignore[misc]
 

@@ -1,0 +1,54 @@
+# SPDX-License-Identifier: MIT
+"""inspect() counts as ascii_image_dump --inspect does: both run on the same
+files, and every count inspect() reports must equal the tool's."""
+import json
+import os
+import subprocess
+
+import pytest
+
+from conftest import REPO_ROOT
+from image_cases import CASES
+from quor_ascii_image import AsciiImageError, inspect
+
+TOOL = os.environ.get("QUOR_ASCII_IMAGE_DUMP")
+EXAMPLES = sorted((REPO_ROOT / "examples").glob("*.txt")) + sorted((REPO_ROOT / "tests" / "inspect").glob("*.txt"))
+
+
+def tool_inspection(path):
+    result = subprocess.run([TOOL, "--inspect", "--json", str(path)], capture_output=True)
+    if result.returncode == 2 and b"usage" in result.stderr:
+        pytest.skip("this ascii_image_dump has no --inspect")
+    assert result.returncode == 0, result.stderr
+    return json.loads(result.stdout)
+
+
+def assert_agree(path):
+    tool = tool_inspection(path)
+    if tool["first_data_line"] is None:
+        with pytest.raises(AsciiImageError, match="ASCII_IMAGE_NO_DATA_LINE"):
+            inspect(path)
+        return
+    info = inspect(path)
+    fields = tool["fields_per_line"]
+    ours = (info.lines, info.header_lines, info.data_lines, info.trailing_lines, info.fields_per_line)
+    theirs = (tool["lines"], tool["header_lines"], tool["data_lines"], tool["trailing_lines"],
+              fields["first"] if fields else 0)
+    assert ours == theirs, path
+    assert tool["first_data_line"] == info.header_lines + 1
+
+
+pytestmark = pytest.mark.skipif(not TOOL, reason="QUOR_ASCII_IMAGE_DUMP names no ascii_image_dump")
+
+
+CONTENTS = dict({name: case[0] for name, case in CASES.items()}, empty=b"", header_only=b"# a\n* b\n")
+
+
+@pytest.mark.parametrize("name", sorted(CONTENTS))
+def test_cases(write_file, name):
+    assert_agree(write_file(CONTENTS[name]))
+
+
+@pytest.mark.parametrize("path", EXAMPLES, ids=[path.name for path in EXAMPLES])
+def test_repository_files(path):
+    assert_agree(path)
