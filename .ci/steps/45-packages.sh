@@ -14,7 +14,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 ci_install cmake ninja-build g++ gcc binutils file dpkg-dev lintian pkg-config unzip \
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 llvm-14 lld-14 clang-14 wine wine64 wine32:i386 \
-  python3 python3-numpy python3-setuptools python3-wheel python3-pip python3-venv
+  python3 python3-numpy python3-pytest python3-setuptools python3-wheel python3-pip python3-venv
 
 start=$SECONDS
 cmake --workflow --preset packages

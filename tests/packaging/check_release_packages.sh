@@ -4,7 +4,8 @@
 # place, the way a user gets it, with nothing of the build tree in reach:
 #   - SHA256SUMS matches, and lists exactly the expected artefacts;
 #   - the tarball, unpacked into an empty folder: glibc 2.17 is enough for
-#     its library; the find_package and pkg-config consumers and its tool;
+#     its library; the find_package and pkg-config consumers, its tool, and
+#     the Python module's tests on its library;
 #   - the .debs: contents and control fields, lintian, then unpacked into a
 #     scratch root (the machine's /usr is never touched) and used by the
 #     same consumers;
@@ -71,6 +72,10 @@ for file in include/quor_ascii_image.h lib/libquor_ascii_image.so lib/pkgconfig/
   [ -e "$root/$file" ] || fail "the tarball lacks $file"
 done
 consumers "$root" lib "$scratch/tarball-consumers"
+# The Python module's tests exercise the tarball's library through ctypes.
+QUOR_ASCII_IMAGE_LIBRARY=$root/lib/libquor_ascii_image.so.1 QUOR_ASCII_IMAGE_EXPECTED_VERSION=$version \
+  PYTHONDONTWRITEBYTECODE=1 "$python" \
+  python/tests/run_tests.py
 "$root/bin/ascii_image_dump" "$sample" 1 1 1 2 2 | tail -n +2 >"$scratch/dump.txt"
 expect_table "$scratch/dump.txt"
 
@@ -81,16 +86,24 @@ for deb in "$runtime_deb" "$dev_deb"; do
 done
 field() { dpkg-deb -f "$packages/$1" "$2"; }
 [ "$(field "$runtime_deb" Package)" = libquor-ascii-image1 ] || fail "runtime package name"
-[ "$(field "$dev_deb" Depends | grep -o "libquor-ascii-image1 (= $version)")" ] || fail "the -dev package's Depends"
-dpkg-deb -c "$packages/$runtime_deb" | grep -q "usr/lib/x86_64-linux-gnu/libquor_ascii_image.so.$version$" ||
-  fail "the runtime package lacks the library"
-dpkg-deb -c "$packages/$runtime_deb" | grep -q "usr/share/doc/libquor-ascii-image1/copyright$" ||
-  fail "the runtime package lacks its copyright file"
-for file in usr/include/quor_ascii_image.h usr/lib/x86_64-linux-gnu/libquor_ascii_image.so \
-    usr/lib/x86_64-linux-gnu/pkgconfig/quor_ascii_image.pc usr/bin/ascii_image_dump; do
-  dpkg-deb -c "$packages/$dev_deb" | grep -q "\./$file" || fail "the -dev package lacks $file"
+case "$(field "$dev_deb" Depends)" in *"libquor-ascii-image1 (= $version)"*) ;; *) fail "the -dev package's Depends" ;; esac
+# Listings go to files first: grep -q would end a pipe early, and pipefail
+# would take the writer's SIGPIPE for a failure.
+dpkg-deb -c "$packages/$runtime_deb" >"$scratch/runtime.txt"
+dpkg-deb -c "$packages/$dev_deb" >"$scratch/dev.txt"
+dpkg-deb --ctrl-tarfile "$packages/$runtime_deb" | tar -t >"$scratch/runtime-control.txt"
+for file in usr/lib/x86_64-linux-gnu/libquor_ascii_image.so.$version usr/lib/x86_64-linux-gnu/libquor_ascii_image.so.1 \
+    usr/share/doc/libquor-ascii-image1/copyright; do
+  grep -q "\./$file\( ->\|$\)" "$scratch/runtime.txt" || fail "the runtime package lacks $file"
 done
-dpkg-deb --ctrl-tarfile "$packages/$runtime_deb" | tar -t | grep -q '^./shlibs$' || fail "no shlibs file"
+for file in usr/include/quor_ascii_image.h usr/lib/x86_64-linux-gnu/libquor_ascii_image.so \
+    usr/lib/x86_64-linux-gnu/pkgconfig/quor_ascii_image.pc usr/lib/x86_64-linux-gnu/cmake/quor_ascii_image \
+    usr/bin/ascii_image_dump usr/share/man/man1/ascii_image_dump.1.gz usr/share/doc/libquor-ascii-image-dev/copyright; do
+  grep -q "\./$file" "$scratch/dev.txt" || fail "the -dev package lacks $file"
+done
+for file in shlibs symbols triggers; do
+  grep -qx "\./$file" "$scratch/runtime-control.txt" || fail "the runtime package has no $file file"
+done
 # lintian: no error or warning but the two explained in cmake/debian_packages.cmake.
 lintian --allow-root --tag-display-limit 0 "$packages/$runtime_deb" "$packages/$dev_deb" | tee "$scratch/lintian.txt"
 if grep -E '^[EW]:' "$scratch/lintian.txt" | grep -v -E '^W: libquor-ascii-image1: maintscript-calls-ldconfig \[post(inst|rm)\]$'; then
@@ -150,7 +163,8 @@ import quor_ascii_image as q
 print(q.__version__, q.find_library())
 print(q.read_ascii_image("sample.txt", (1, 1, 1), (2, 2)))
 ' | tee "$scratch/wheel.txt")
-head -n 1 "$scratch/wheel.txt" | grep -q "^$version $scratch/venv/lib/python3[.0-9]*/site-packages/quor_ascii_image/libquor_ascii_image.so.1$" ||
+head -n 1 "$scratch/wheel.txt" >"$scratch/wheel-first.txt"
+grep -q "^$version $scratch/venv/lib/python3[.0-9]*/site-packages/quor_ascii_image/libquor_ascii_image.so.1$" "$scratch/wheel-first.txt" ||
   fail "the wheel's module did not load the library beside it"
 expected_values='[[  1.   2.   3.   4.]
  [ 10.  20.  30.  40.]
