@@ -42,3 +42,10 @@ target_link_libraries(windows_load_by_name PRIVATE quor_warnings)
 add_dependencies(windows_load_by_name quor_ascii_image)
 add_test(NAME windows_load_by_name COMMAND windows_load_by_name ${QUOR_SAMPLE})
 set_tests_properties(windows_load_by_name PROPERTIES PASS_REGULAR_EXPRESSION "status 0, plane 1: 10 20 30 40")
+
+# A non-ASCII file name given in the ANSI code page, as the Python module
+# gives it.
+add_executable(windows_ansi_path_test windows_ansi_path_test.c)
+target_link_libraries(windows_ansi_path_test PRIVATE quor_ascii_image quor_warnings)
+add_test(NAME windows_ansi_path COMMAND windows_ansi_path_test ${CMAKE_CURRENT_BINARY_DIR})
+set_tests_properties(windows_ansi_path PROPERTIES PASS_REGULAR_EXPRESSION "status 0, values 1 3 2 4")
