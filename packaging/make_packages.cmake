@@ -51,7 +51,7 @@ endif()
 message(STATUS "Debian packages")
 build_tree("${work}/debian" -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
            -DCMAKE_INSTALL_PREFIX=/usr -DQUOR_DEBIAN_PACKAGES=ON -DCMAKE_SKIP_INSTALL_RPATH=ON)
-run(cpack -G DEB --config "${work}/debian/CPackConfig.cmake" -B "${work}/debian/packages")
+run("${CPACK}" -G DEB --config "${work}/debian/CPackConfig.cmake" -B "${work}/debian/packages")
 file(GLOB debs "${work}/debian/packages/*.deb")
 file(COPY ${debs} DESTINATION "${OUTPUT_DIR}")
 

@@ -8,13 +8,7 @@
 #         -P check_subproject.cmake
 cmake_minimum_required(VERSION 3.25)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT result EQUAL 0)
-    string(JOIN " " command ${ARGN})
-    message(FATAL_ERROR "failed (${result}): ${command}\n${output}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_or_fail.cmake)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(options -DQUOR_SOURCE_DIR=${QUOR_SOURCE_DIR} -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
