@@ -58,6 +58,9 @@ class LibraryNotFoundError(OSError):
     """No library was found; the message lists every place looked at."""
 
 
+LibraryNotFoundError.__module__ = "quor_ascii_image"  # where users import it from
+
+
 def _file_name() -> str:
     if sys.platform == "win32":
         return "quor_ascii_image.dll"
