@@ -27,6 +27,20 @@ function(run)
   endif()
 endfunction()
 
+# pack(PARENT FOLDER ARCHIVE [--format=zip]): ARCHIVE of PARENT/FOLDER, with
+# FOLDER as its one top folder (gzip'd tar unless zip).
+function(pack parent folder archive)
+  set(mode czf)
+  if(ARGN)
+    set(mode cf)
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar ${mode} "${archive}" ${ARGN} "${folder}" WORKING_DIRECTORY "${parent}"
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "failed (${result}): ${archive}")
+  endif()
+endfunction()
+
 function(build_tree binary) # further arguments: cache settings
   run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${binary}" -G "${GENERATOR}" -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
       -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUOR_WARNINGS_AS_ERRORS=ON ${ARGN})
@@ -39,11 +53,7 @@ set(linux_root "${work}/linux/${linux_name}")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${linux_root}" --strip)
 run("${CMAKE_COMMAND}" -DLIBRARY=${linux_root}/lib/libquor_ascii_image.so.1 -DOBJDUMP=${OBJDUMP} -DMAX=2.17
     -P "${SOURCE_DIR}/tests/packaging/check_glibc_baseline.cmake")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar czf "${OUTPUT_DIR}/${linux_name}.tar.gz" "${linux_name}"
-                WORKING_DIRECTORY "${work}/linux" RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the tarball failed")
-endif()
+pack("${work}/linux" "${linux_name}" "${OUTPUT_DIR}/${linux_name}.tar.gz")
 
 # Debian packages: the same sources configured for /usr, laid out by
 # GNUInstallDirs for Debian (lib/x86_64-linux-gnu/). Programs in /usr/bin
@@ -89,11 +99,7 @@ foreach(arch x64 x86)
     string(REPLACE "\n" "\r\n" content "${content}")
     file(WRITE "${root}/${to}" "${content}")
   endforeach()
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${OUTPUT_DIR}/${name}.zip" --format=zip "${name}"
-                  WORKING_DIRECTORY "${work}/zip-${arch}" RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "the ${arch} zip failed")
-  endif()
+  pack("${work}/zip-${arch}" "${name}" "${OUTPUT_DIR}/${name}.zip" --format=zip)
 endforeach()
 
 # Python wheel: the package with the tarball's library beside the module,
@@ -104,8 +110,11 @@ message(STATUS "Python wheel")
 set(stage "${work}/python-stage")
 file(MAKE_DIRECTORY "${stage}/include")
 file(COPY "${SOURCE_DIR}/include/quor_ascii_image.h" DESTINATION "${stage}/include")
+# Only the package's sources: setup.py carries any library it finds in the
+# package folder, so none but the one put there below may come along.
 file(COPY "${SOURCE_DIR}/python/" DESTINATION "${stage}/python" PATTERN "__pycache__" EXCLUDE PATTERN "build" EXCLUDE
-     PATTERN "*.egg-info" EXCLUDE PATTERN "tests" EXCLUDE PATTERN "examples" EXCLUDE)
+     PATTERN "*.egg-info" EXCLUDE PATTERN "tests" EXCLUDE PATTERN "examples" EXCLUDE PATTERN "*.so*" EXCLUDE
+     PATTERN "*.dll" EXCLUDE PATTERN "*.dylib" EXCLUDE)
 file(COPY "${SOURCE_DIR}/LICENSE" DESTINATION "${stage}/python")
 file(COPY_FILE "${linux_root}/lib/libquor_ascii_image.so.${VERSION}"
      "${stage}/python/quor_ascii_image/libquor_ascii_image.so.1")
