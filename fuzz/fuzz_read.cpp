@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target for the whole call: shape arguments from the first bytes of the
-// input, the rest written to a file, and the call's status and written slots
-// compared with the reference model of the format (tests/support/format_model.h).
+// input, the rest served as the file from memory (tests/support/
+// memory_file_source.h), and the call's status and written slots compared
+// with the reference model of the format (tests/support/format_model.h).
 //
 // Input layout:
-//   byte 0      mode: bits 0-1 shape kind, bits 2-4 filler size
+//   byte 0      mode: bits 0-1 shape kind, bits 2-4 filler size, bits 5-7
+//               the most bytes one read of the file returns
 //   bytes 1-5   field counts and extents (small kinds), or an index into the
 //               table of contract breaches (kind 3)
 //   bytes 6..   the file, after a filler of header lines that moves it to a
@@ -12,24 +14,23 @@
 //
 // What is checked, whatever the input: the status is one of the five codes
 // and the model's; exactly the slots the model names receive a value, and it
-// is no NaN; no slot outside them changes; no descriptor is left open. The
-// values array is allocated to its exact size, so that AddressSanitizer sees
-// any write outside it.
+// is no NaN; no slot outside them changes; the file is closed. The values
+// array is allocated to its exact size, so that AddressSanitizer sees any
+// write outside it.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "quor_ascii_image.h"
 #include "support/format_model.h"
+#include "support/memory_file_source.h"
 
 namespace {
 
@@ -64,6 +65,13 @@ constexpr shape k_breaches[] = {
     {{1, 0, 0}, {k_min, k_min}, false},     // 2^62 lines: no array that large
     {{k_max, k_max, k_max}, {k_max, k_max}, false},
     {{1 << 30, 0, 0}, {1 << 30, 1}, false}, // 2^60 slots: one too many to address
+#if defined(__x86_64__)
+    // Counts that carry the array past the heap's addresses (2^47 bytes).
+    {{1 << 14, 0, 0}, {1 << 30, 1}, false},             // 2^44 slots
+    {{1 << 16, 0, 0}, {-(1 << 15), -(1 << 15)}, false}, // 2^46 slots
+    {{1 << 20, 0, 0}, {1 << 15, 1 << 15}, false},       // 2^50 slots
+    {{1 << 29, 0, 0}, {1 << 30, 1}, false},             // 2^59 slots
+#endif
     {{k_min, k_min, k_min}, {3, 2}, false}, // negative fields
     {{3, 1, 0}, {k_min, 0}, false},         // no lines
     {{k_min, k_max, 1}, {k_min, 1}, false}, // no fields, negative lines
@@ -92,63 +100,30 @@ shape decode_shape(const std::uint8_t *data) {
 }
 
 // Header lines of `size` bytes in all, so that the fuzzed bytes start just
-// before the end of the reader's first or second block.
-std::string filler(unsigned index) {
-    constexpr std::size_t k_sizes[] = {0, 0, 0, 0, 32768 - 1, 32768 - 2, 32768 - 4095, 65536 - 3};
-    std::size_t remaining = k_sizes[index % 8];
+// before the end of the reader's first or second block. Whole lines only:
+// the model skips them as the reader does, so the model reads the fuzzed
+// bytes alone.
+std::string make_filler(std::size_t size) {
     std::string text;
-    while (remaining > 0) {
+    for (std::size_t remaining = size; remaining > 0;) {
         const std::size_t length = remaining < 4000 ? remaining : 4000;
-        text += length == 1 ? std::string("#") : "#" + std::string(length - 2, 'x') + "\n";
+        text += "#" + std::string(length - 2, 'x') + "\n";
         remaining -= length;
     }
     return text;
 }
 
-const std::string &scratch_path() {
-    static const std::string path = [] {
-        // In memory where there is a tmpfs for it: the file is rewritten for
-        // every input.
-        const char *folder = std::getenv("TMPDIR");
-        if (folder == nullptr || *folder == 0) {
-            folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        }
-        std::string name = std::string(folder) + "/quor_fuzz_read." + std::to_string(static_cast<long>(getpid()));
-        std::atexit([] { unlink(scratch_path().c_str()); });
-        return name;
-    }();
-    return path;
+std::string_view filler(unsigned index) {
+    static const std::string k_fillers[] = {make_filler(32768 - 1), make_filler(32768 - 2), make_filler(32768 - 4095),
+                                            make_filler(65536 - 3)};
+    return index % 8 < 4 ? std::string_view() : std::string_view(k_fillers[index % 4]);
 }
 
-void write_file(const std::string &path, const std::string &contents) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::perror(path.c_str());
-        std::abort();
-    }
-    std::size_t done = 0;
-    while (done < contents.size()) {
-        const ssize_t count = write(fd, contents.data() + done, contents.size() - done);
-        if (count <= 0) {
-            std::perror(path.c_str());
-            std::abort();
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    close(fd);
-}
-
-int open_descriptors() {
-    DIR *folder = opendir("/proc/self/fd");
-    if (folder == nullptr) {
-        return -1;
-    }
-    int count = 0;
-    while (readdir(folder) != nullptr) {
-        ++count;
-    }
-    closedir(folder);
-    return count;
+// Reads of the fuzzed bytes: most as large as asked for, short ones cut
+// lines and line ends anywhere (the filler is read in whole blocks).
+std::size_t read_limit(unsigned index) {
+    constexpr std::size_t k_limits[] = {0, 0, 0, 0, 1, 7, 4097, 32767};
+    return k_limits[index % 8];
 }
 
 [[noreturn]] void fail(const char *what, std::int64_t detail) {
@@ -156,27 +131,34 @@ int open_descriptors() {
     std::abort();
 }
 
+// The most slots an array can have: on x86-64 the heap lies below 2^47, so
+// 2^44 doubles reach past every address it can have.
+#if defined(__x86_64__)
+constexpr std::int64_t k_max_slots = (std::int64_t{1} << 44) - 1;
+#else
+constexpr std::int64_t k_max_slots = PTRDIFF_MAX / static_cast<std::int64_t>(sizeof(double));
+#endif
+
 // The slots a call with this shape may write, as an array of the exact size
 // the caller owes (or, for counts far beyond any file, of every slot a file
 // of `size` bytes can reach).
 struct slot_array {
-    std::vector<std::uint64_t> bits; // the doubles, handled as bits only
-    bool may_write;                  // false: the call must leave every slot alone
+    std::size_t count;
+    bool may_write; // false: the call must leave every slot alone
 };
 
 slot_array make_slot_array(std::int64_t fields, std::int64_t lines, std::size_t size) {
-    constexpr std::int64_t k_max_slots = PTRDIFF_MAX / static_cast<std::int64_t>(sizeof(double));
     const bool positive = fields > 0 && lines > 0;
     const bool in_range = fields <= INT32_MAX && lines <= INT32_MAX;
     if (!positive || !in_range || lines > k_max_slots / fields) {
-        return {std::vector<std::uint64_t>(4, k_canary), false};
+        return {4, false};
     }
     if (fields * lines <= 65536) {
-        return {std::vector<std::uint64_t>(static_cast<std::size_t>(fields * lines), k_canary), true};
+        return {static_cast<std::size_t>(fields * lines), true};
     }
     const std::int64_t reachable_fields = fields < k_max_fields_in_line ? fields : k_max_fields_in_line;
     if (lines <= 65536) {
-        return {std::vector<std::uint64_t>(static_cast<std::size_t>(reachable_fields * lines), k_canary), true};
+        return {static_cast<std::size_t>(reachable_fields * lines), true};
     }
     // Far more lines than the file can hold: only plane 0 can be reached,
     // and of it only the slots of lines the file has (every line holds a byte).
@@ -184,9 +166,12 @@ slot_array make_slot_array(std::int64_t fields, std::int64_t lines, std::size_t 
         fail("breach table shape needs a huge array", fields);
     }
     const auto line_bound = static_cast<std::int64_t>(size) + 1;
-    return {std::vector<std::uint64_t>(static_cast<std::size_t>(line_bound < lines ? line_bound : lines), k_canary),
-            true};
+    return {static_cast<std::size_t>(line_bound < lines ? line_bound : lines), true};
 }
+
+// What a slot must hold after the call: k_canary (kept), k_some_number, or
+// the bits of a known number.
+constexpr std::uint64_t k_some_number = 0x7FF4DEADBEEF0001ULL;
 
 bool is_nan(std::uint64_t bits) { return (bits & 0x7FF0000000000000ULL) == 0x7FF0000000000000ULL && (bits << 12) != 0; }
 
@@ -195,27 +180,25 @@ void check_one_call(const std::uint8_t *data, std::size_t size) {
         return;
     }
     const shape s = decode_shape(data);
-    const std::string contents =
-        filler(data[0] >> 2U) + std::string(reinterpret_cast<const char *>(data) + k_header_size, size - k_header_size);
-    const std::string &path = scratch_path();
-    write_file(path, contents);
+    const std::string_view contents(reinterpret_cast<const char *>(data) + k_header_size, size - k_header_size);
+    const char *const path = "image.txt";
+    quor_test::serve_memory_file({path, {filler(data[0] >> 2U), contents}, read_limit(data[0] >> 5U)});
 
     const std::int64_t fields = std::int64_t{s.field_counts[0]} + s.field_counts[1] + s.field_counts[2];
     const std::int64_t lines = std::int64_t{s.extents[0]} * s.extents[1];
     // Without an array the call stores nothing; a small one stands in for
     // the comparison below.
-    slot_array slots = s.null_values ? slot_array{std::vector<std::uint64_t>(4, k_canary), false}
-                                     : make_slot_array(fields, lines, contents.size());
+    const slot_array slots = s.null_values ? slot_array{4, false} : make_slot_array(fields, lines, contents.size());
     // The array as one heap block of exactly its size, for AddressSanitizer.
-    const std::size_t slot_count = slots.bits.size();
-    auto *values = static_cast<double *>(std::malloc(slot_count * sizeof(double)));
-    std::memcpy(values, slots.bits.data(), slot_count * sizeof(double));
+    const std::size_t slot_count = slots.count;
+    auto *values = static_cast<std::uint64_t *>(std::malloc(slot_count * sizeof(double)));
+    std::fill(values, values + slot_count, k_canary);
 
-    const int descriptors_before = open_descriptors();
-    const std::int32_t status = read_ascii_image(path.c_str(), s.field_counts[0], s.field_counts[1], s.field_counts[2],
-                                                 s.extents[0], s.extents[1], s.null_values ? nullptr : values);
-    if (open_descriptors() != descriptors_before) {
-        fail("descriptor left open after status", status);
+    const std::int32_t status =
+        read_ascii_image(path, s.field_counts[0], s.field_counts[1], s.field_counts[2], s.extents[0], s.extents[1],
+                         s.null_values ? nullptr : reinterpret_cast<double *>(values));
+    if (quor_test::memory_files_open() != 0) {
+        fail("file left open after status", status);
     }
     if (status < ASCII_IMAGE_MISSING_FIELD || status > ASCII_IMAGE_OK) {
         fail("status out of range", status);
@@ -226,10 +209,9 @@ void check_one_call(const std::uint8_t *data, std::size_t size) {
         fail("status differs from the model", status);
     }
 
-    std::vector<bool> should_change(slot_count, false);
-    // The value of a plain integer is known (quor_model::plain_integer_value).
-    std::vector<bool> known(slot_count, false);
-    std::vector<double> known_values(slot_count, 0);
+    // Kept across calls, so that a call allocates no more than it must.
+    static std::vector<std::uint64_t> wanted;
+    wanted.assign(slot_count, k_canary);
     if (slots.may_write) {
         for (const quor_model::model_field &f : expected.fields) {
             const std::string_view text = expected.text_of(f);
@@ -240,32 +222,30 @@ void check_one_call(const std::uint8_t *data, std::size_t size) {
             if (index < 0 || static_cast<std::uint64_t>(index) >= slot_count) {
                 fail("model names a slot outside the array", index);
             }
-            const auto k = static_cast<std::size_t>(index);
-            should_change[k] = true;
+            // The value of a plain integer is known (quor_model::plain_integer_value).
             double value = 0;
-            known[k] = quor_model::plain_integer_value(text, &value);
-            known_values[k] = value;
-        }
-    }
-    std::memcpy(slots.bits.data(), values, slot_count * sizeof(double));
-    std::free(values);
-    for (std::size_t k = 0; k < slot_count; ++k) {
-        const bool changed = slots.bits[k] != k_canary;
-        if (changed != should_change[k]) {
-            fail(changed ? "slot written that must keep its value" : "slot not written that should hold a value",
-                 static_cast<std::int64_t>(k));
-        }
-        if (changed && is_nan(slots.bits[k])) {
-            fail("NaN stored", static_cast<std::int64_t>(k));
-        }
-        if (changed && known[k]) {
-            std::uint64_t expected_bits = 0;
-            std::memcpy(&expected_bits, &known_values[k], sizeof expected_bits);
-            if (slots.bits[k] != expected_bits) {
-                fail("plain integer stored with another value", static_cast<std::int64_t>(k));
+            std::uint64_t &slot = wanted[static_cast<std::size_t>(index)];
+            slot = k_some_number;
+            if (quor_model::plain_integer_value(text, &value)) {
+                std::memcpy(&slot, &value, sizeof slot);
             }
         }
     }
+    for (std::size_t k = 0; k < slot_count; ++k) {
+        const std::uint64_t bits = values[k];
+        const bool changed = bits != k_canary;
+        if (changed != (wanted[k] != k_canary)) {
+            fail(changed ? "slot written that must keep its value" : "slot not written that should hold a value",
+                 static_cast<std::int64_t>(k));
+        }
+        if (changed && is_nan(bits)) {
+            fail("NaN stored", static_cast<std::int64_t>(k));
+        }
+        if (changed && wanted[k] != k_some_number && bits != wanted[k]) {
+            fail("plain integer stored with another value", static_cast<std::int64_t>(k));
+        }
+    }
+    std::free(values);
 }
 
 } // namespace
