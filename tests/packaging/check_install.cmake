@@ -8,7 +8,7 @@
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DCONFIG=... -DLIBDIR=... -DBINDIR=...
 #         -DINCLUDEDIR=... -DDOCDIR=... -DMANDIR=... -DVERSION=1.0.0 -DELF=ON|OFF -DWINDOWS=ON|OFF -DTOOL=ON|OFF
 #         -DRUNTIME_FILE=<the library's file name> -DLINKER_FILE=<its import library's>
-#         -DSAMPLE=... -DTABLE=...
+#         -DSAMPLE=... -DTABLE=... [-DEMULATOR=<runs a cross-built program>]
 #         -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -112,7 +112,7 @@ endif()
 # with nothing in the environment pointing at either tree.
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env --unset=LD_LIBRARY_PATH --unset=QUOR_ASCII_IMAGE_LIBRARY
-          "${PREFIX}/${BINDIR}/ascii_image_dump" "${SAMPLE}" 1 1 1 2 2
+          ${EMULATOR} "${PREFIX}/${BINDIR}/ascii_image_dump" "${SAMPLE}" 1 1 1 2 2
   OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
 file(READ "${TABLE}" table)
 if(NOT result EQUAL 0 OR NOT output STREQUAL "ASCII_IMAGE_OK\n${table}")

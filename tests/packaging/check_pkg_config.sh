@@ -10,9 +10,12 @@
 #
 #   check_pkg_config.sh PREFIX LIBDIR VERSION SOURCE_DIR WORK_DIR SAMPLE TABLE
 # Exits 77 (skipped) when pkg-config is missing, unless QUOR_PACKAGING_NO_SKIP
-# is set.
+# is set. For a cross build, QUOR_CROSS_CC is the target's C compiler, which
+# the snippets' `cc` then runs, and QUOR_EMULATOR the command that runs the
+# programs.
 set -eu
 prefix=$1 libdir=$2 version=$3 source_dir=$4 work_dir=$5 sample=$6 table=$7
+emulator=${QUOR_EMULATOR:-}
 
 if ! command -v pkg-config >/dev/null 2>&1; then
   echo "pkg-config is not installed"
@@ -47,11 +50,18 @@ expect_table() { # PROGRAM: runs it on the sample, compares with the table
 
 rm -rf "$work_dir"
 mkdir -p "$work_dir/pkg_config" "$work_dir/dlopen"
+if [ -n "${QUOR_CROSS_CC:-}" ]; then
+  mkdir -p "$work_dir/bin"
+  printf '#!/bin/sh\nexec "%s" "$@"\n' "$QUOR_CROSS_CC" >"$work_dir/bin/cc"
+  chmod +x "$work_dir/bin/cc"
+  PATH=$work_dir/bin:$PATH
+  export PATH
+fi
 cp "$source_dir/pkg_config/read_sample.c" "$work_dir/pkg_config/"
 (cd "$work_dir/pkg_config" && sh -eux "$source_dir/pkg_config/build.sh")
-expect_table env LD_LIBRARY_PATH="$prefix/$libdir" "$work_dir/pkg_config/read_sample"
+expect_table env LD_LIBRARY_PATH="$prefix/$libdir" $emulator "$work_dir/pkg_config/read_sample"
 
 # Header only at build time; the loader finds the library by name.
 cp "$source_dir/dlopen/load_by_name.c" "$work_dir/dlopen/"
 (cd "$work_dir/dlopen" && sh -eux "$source_dir/dlopen/build.sh")
-expect_table env LD_LIBRARY_PATH="$prefix/$libdir" "$work_dir/dlopen/load_by_name"
+expect_table env LD_LIBRARY_PATH="$prefix/$libdir" $emulator "$work_dir/dlopen/load_by_name"

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// How many random cases a randomised test runs: its full count natively, a
-// tenth under a sanitizer, and the build's divisor (QUOR_TEST_CASE_DIVISOR,
-// set for runs under an emulator) on top. Every case still runs the same
-// checks; only the number of random draws shrinks.
+// How many random cases a randomised test runs: its full count, or a tenth
+// under a sanitizer. Every case still runs the same checks; only the number
+// of random draws shrinks. (Under qemu-user the full counts take seconds.)
 #ifndef QUOR_TEST_CASE_COUNT_H
 #define QUOR_TEST_CASE_COUNT_H
 
@@ -17,10 +16,6 @@
 #define QUOR_TEST_SANITIZED 1
 #endif
 
-#ifndef QUOR_TEST_CASE_DIVISOR
-#define QUOR_TEST_CASE_DIVISOR 1
-#endif
-
 namespace quor_test {
 
 #if defined(QUOR_TEST_SANITIZED)
@@ -29,10 +24,10 @@ inline constexpr std::size_t k_sanitizer_divisor = 10;
 inline constexpr std::size_t k_sanitizer_divisor = 1;
 #endif
 
-inline constexpr std::size_t k_case_divisor = k_sanitizer_divisor * QUOR_TEST_CASE_DIVISOR;
-
 // `full` cases, divided as above, and never fewer than one.
-constexpr std::size_t case_count(std::size_t full) { return full / k_case_divisor > 0 ? full / k_case_divisor : 1; }
+constexpr std::size_t case_count(std::size_t full) {
+    return full / k_sanitizer_divisor > 0 ? full / k_sanitizer_divisor : 1;
+}
 
 } // namespace quor_test
 
