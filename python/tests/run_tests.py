@@ -12,12 +12,19 @@ import importlib.util
 import os
 import sys
 
-missing = [module for module in ("numpy", "pytest") if importlib.util.find_spec(module) is None]
-if missing:
-    print("%s lacks %s: Python tests skipped" % (sys.executable, " and ".join(missing)))
-    sys.exit(1 if os.environ.get("QUOR_PACKAGING_NO_SKIP") else 77)
 
-import pytest  # noqa: E402
+def main():
+    missing = [module for module in ("numpy", "pytest") if importlib.util.find_spec(module) is None]
+    if missing:
+        print("%s lacks %s: Python tests skipped" % (sys.executable, " and ".join(missing)))
+        return 1 if os.environ.get("QUOR_PACKAGING_NO_SKIP") else 77
+    import pytest
 
-sys.dont_write_bytecode = True
-sys.exit(pytest.main(["-p", "no:cacheprovider", "-q", "-rs", os.path.dirname(os.path.abspath(__file__))] + sys.argv[1:]))
+    sys.dont_write_bytecode = True
+    return pytest.main(["-p", "no:cacheprovider", "-q", "-rs", os.path.dirname(os.path.abspath(__file__))] + sys.argv[1:])
+
+
+# Worker processes that tests start (multiprocessing's spawn) import this
+# file again under another name: they must not run the tests once more.
+if __name__ == "__main__":
+    sys.exit(main())
