@@ -14,9 +14,10 @@
 //
 // What is checked, whatever the input: the status is one of the five codes
 // and the model's; exactly the slots the model names receive a value, and it
-// is no NaN; no slot outside them changes; the file is closed. The values
-// array is allocated to its exact size, so that AddressSanitizer sees any
-// write outside it.
+// is no NaN; no slot outside them changes; the file is closed; the same
+// call reading its runs indexed from the first one on (read_image.h) gives
+// the same status and the same bits. The values array is allocated to its
+// exact size, so that AddressSanitizer sees any write outside it.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "quor_ascii_image.h"
+#include "read_image.h"
 #include "support/format_model.h"
 #include "support/memory_file_source.h"
 
@@ -173,6 +175,27 @@ slot_array make_slot_array(std::int64_t fields, std::int64_t lines, std::size_t 
 // the bits of a known number.
 constexpr std::uint64_t k_some_number = 0x7FF4DEADBEEF0001ULL;
 
+// The call again, its runs read indexed from the first one on, where the
+// exported call waits (read_image.h), so that small inputs take that road
+// too: the same status as `status` and the same bits as `bits` in every slot.
+void check_indexed_reading(const char *path, const shape &s, std::int32_t status, const std::uint64_t *bits,
+                           std::size_t slot_count) {
+    auto *values = static_cast<std::uint64_t *>(std::malloc(slot_count * sizeof(double)));
+    std::fill(values, values + slot_count, k_canary);
+    const std::int32_t indexed =
+        quor::read_image(path, s.field_counts[0], s.field_counts[1], s.field_counts[2], s.extents[0], s.extents[1],
+                         s.null_values ? nullptr : reinterpret_cast<double *>(values), 1);
+    if (indexed != status) {
+        fail("indexed reading gives another status", indexed);
+    }
+    for (std::size_t k = 0; k < slot_count; ++k) {
+        if (values[k] != bits[k]) {
+            fail("indexed reading stores other bits", static_cast<std::int64_t>(k));
+        }
+    }
+    std::free(values);
+}
+
 bool is_nan(std::uint64_t bits) { return (bits & 0x7FF0000000000000ULL) == 0x7FF0000000000000ULL && (bits << 12) != 0; }
 
 void check_one_call(const std::uint8_t *data, std::size_t size) {
@@ -245,6 +268,7 @@ void check_one_call(const std::uint8_t *data, std::size_t size) {
             fail("plain integer stored with another value", static_cast<std::int64_t>(k));
         }
     }
+    check_indexed_reading(path, s, status, values, slot_count);
     std::free(values);
 }
 

@@ -7,10 +7,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/bit_scan.h"
 #include "base/inline_hints.h"
+#include "kernel/batch_kernels.h"
+#include "kernel/instruction_set.h"
+#include "kernel/processor_features.h"
 #include "number/convert_field.h"
 #include "platform/address_space.h"
 #include "platform/file_source.h"
+#include "read_image.h"
+#include "text/field_index.h"
 #include "text/field_splitter.h"
 #include "text/header_line.h"
 #include "text/line_reader.h"
@@ -110,9 +116,9 @@ QUOR_NEVER_INLINE bool convert_line_alone(const line_reader *reader, const line_
 // line's, the first at `*line_slot`. The loop keeps its state in locals and
 // leaves the reader past the lines taken. Returns false when a line misses a
 // field.
-bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::int64_t fields_per_line,
-                         std::int64_t data_line_count, const slot_layout &slots, double **line_slot,
-                         std::int64_t *taken) {
+bool convert_lines_in_turn(line_reader *reader, const unsigned char *whole, std::int64_t fields_per_line,
+                           std::int64_t data_line_count, const slot_layout &slots, double **line_slot,
+                           std::int64_t *taken) {
     const unsigned char *next = reader->next;
     const unsigned char *const padded_end = reader->limit + k_padding;
     double *slot = *line_slot;
@@ -135,13 +141,214 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
     return true;
 }
 
+#if QUOR_USE_AVX512
+// The field index of a run, its byte masks found by AVX-512.
+QUOR_AVX512_TARGET bool find_field_index_avx512(const unsigned char *begin, const unsigned char *end,
+                                                field_index *index) {
+    return find_field_index(begin, end, index, avx512_batch_kernels::classify_stretch);
+}
+
+// The line feed of the line that starts at `begin`; the run's lines are
+// whole, so there is one.
+QUOR_ALWAYS_INLINE std::size_t line_feed_from(const field_index &index, std::size_t begin) {
+    for (std::size_t from = begin;; from += 64) {
+        const std::uint64_t line_feeds = bits_from(index.line_feeds, from);
+        if (line_feeds != 0) {
+            return from + static_cast<std::size_t>(lowest_set_bit(line_feeds));
+        }
+    }
+}
+
+// The batches of the indexed reading: 32 lines, of at most this many
+// fields each, valued eight lines at a time. The starts of all 32 are found
+// before the first eight are valued, so that the kernel's load of eight
+// starts meets stores long done (a load of several stores just made waits
+// for them to reach memory).
+inline constexpr std::size_t k_kernel_lines = 8;
+inline constexpr std::size_t k_batch_lines = 32;
+inline constexpr std::size_t k_batch_fields = 8;
+
+// Where the fields of a batch of lines start: for field j, the offsets of
+// its lines' starts in the run, and which of the lines have one.
+struct field_batch {
+    std::uint32_t offsets[k_batch_fields][k_batch_lines];
+    std::uint32_t present[k_batch_fields];
+    std::size_t lines;
+};
+
+// What the kernel left of a run's fields, and how many there were (a
+// missing last field counted too).
+struct kernel_share {
+    std::size_t left;
+    std::size_t fields;
+};
+
+// Fills `batch` with the lines from offset *begin of the run on, at most
+// `lines_left` of them, and moves *begin past them. Stops before a line that
+// misses a field before its last, and then returns false.
+QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t run_length, std::size_t fields,
+                                         std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
+    for (std::size_t j = 0; j < fields; ++j) {
+        batch->present[j] = 0;
+    }
+    std::size_t line = 0;
+    std::size_t at = *begin;
+    bool complete = true;
+    for (; line < k_batch_lines && static_cast<std::int64_t>(line) < lines_left && at < run_length; ++line) {
+        const std::uint64_t line_feeds = bits_from(index.line_feeds, at);
+        std::size_t line_feed = 0;
+        std::size_t j = 0;
+        if (line_feeds != 0) {
+            // The line ends within 64 bytes: its starts are the bits up to
+            // its line feed.
+            line_feed = at + static_cast<std::size_t>(lowest_set_bit(line_feeds));
+            std::uint64_t starts = bits_from(index.starts, at) & (line_feeds ^ (line_feeds - 1));
+            for (; j < fields && starts != 0; ++j) {
+                batch->offsets[j][line] =
+                    static_cast<std::uint32_t>(at + static_cast<std::size_t>(lowest_set_bit(starts)));
+                batch->present[j] |= 1U << line;
+                starts &= starts - 1;
+            }
+        } else {
+            line_feed = line_feed_from(index, at);
+            std::uint64_t starts = bits_from(index.starts, at);
+            std::size_t base = at;
+            for (; j < fields; ++j) {
+                while (starts == 0 && base + 64 <= line_feed) {
+                    base += 64;
+                    starts = bits_from(index.starts, base);
+                }
+                const std::size_t start =
+                    base + static_cast<std::size_t>(lowest_set_bit(starts | (std::uint64_t{1} << 63)));
+                if (starts == 0 || start > line_feed) {
+                    break;
+                }
+                starts &= starts - 1;
+                batch->offsets[j][line] = static_cast<std::uint32_t>(start);
+                batch->present[j] |= 1U << line;
+            }
+        }
+        if (j + 1 < fields) {
+            complete = false;
+            break;
+        }
+        at = line_feed + 1;
+    }
+    batch->lines = line;
+    *begin = at;
+    return complete;
+}
+
+// Converts the fields of the run's lines as convert_lines_in_turn does, in
+// batches of eight lines whose fields' starts come from the run's field
+// index (text/field_index.h): no number waits for the end of the one
+// before it, and each field of the eight lines is valued at once
+// (kernel/batch_kernels.h), the short plain numbers among them;
+// the others go through the field conversion. A run that holds a zero
+// byte, and a line that misses a field, go to convert_lines_in_turn.
+QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned char *whole,
+                                             std::int64_t fields_per_line, std::int64_t data_line_count,
+                                             const slot_layout &slots, double **line_slot, std::int64_t *taken,
+                                             kernel_share *share) {
+    const unsigned char *const run = reader->next;
+    field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
+    if (!find_field_index_avx512(run, whole, &index)) {
+        return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken);
+    }
+    const unsigned char *const padded_end = reader->limit + k_padding;
+    const auto run_length = static_cast<std::size_t>(whole - run);
+    const auto fields = static_cast<std::size_t>(fields_per_line);
+    double *slot = *line_slot;
+    std::int64_t i = *taken;
+    std::size_t begin = 0;
+    for (;;) {
+        field_batch batch; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_batch
+        const bool complete = find_field_batch(index, run_length, fields, data_line_count - i, &begin, &batch);
+        for (std::size_t j = 0; j < fields; ++j) {
+            double *const plane_slot = slot + static_cast<std::ptrdiff_t>(j) * slots.field_stride;
+            share->fields += batch.lines;
+            for (std::size_t first = 0; first < batch.lines; first += k_kernel_lines) {
+                const std::uint32_t present = (batch.present[j] >> first) & 0xFFU;
+                std::uint32_t left = avx512_batch_kernels::store_short_numbers(
+                    run, batch.offsets[j] + first, present, plane_slot + static_cast<std::ptrdiff_t>(first));
+                while (left != 0) {
+                    ++share->left;
+                    const std::size_t line = first + static_cast<std::size_t>(lowest_set_bit(left));
+                    left &= left - 1;
+                    convert_padded_field<true>(run + batch.offsets[j][line], padded_end,
+                                               plane_slot + static_cast<std::ptrdiff_t>(line));
+                }
+            }
+        }
+        i += static_cast<std::int64_t>(batch.lines);
+        slot += static_cast<std::ptrdiff_t>(batch.lines);
+        if (!complete) {
+            // The line that misses a field is read in turn, which stores its
+            // fields up to the gap and ends the read.
+            reader->next = run + begin;
+            *line_slot = slot;
+            *taken = i;
+            return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken);
+        }
+        if (i == data_line_count || begin == run_length) {
+            break;
+        }
+    }
+    reader->next = run + begin;
+    // The slots of the last line taken, as convert_lines_in_turn leaves them.
+    *line_slot = slot - 1;
+    *taken = i;
+    return true;
+}
+#endif
+
+// How a read converts its runs of whole lines: in turn, or indexed where
+// the processor has the AVX-512 kernels. Whether it has them is asked once
+// per read, after its first runs (read_image.h), so that a small file never
+// pays for the question. A run in which the kernel took less than half the fields (long
+// numbers) is read faster in turn: the next runs are, and every so often
+// one is indexed again, to follow what the file holds.
+struct run_conversion {
+    int runs_before_choice;
+    bool kernels;
+    int runs_in_turn;
+};
+
+inline constexpr int k_runs_in_turn = 256;
+
+bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::int64_t fields_per_line,
+                         std::int64_t data_line_count, const slot_layout &slots, double **line_slot,
+                         std::int64_t *taken, run_conversion *conversion) {
+#if QUOR_USE_AVX512
+    if (conversion->runs_before_choice > 0 && --conversion->runs_before_choice == 0) {
+        conversion->kernels = slots.line_stride == 1 && fields_per_line <= static_cast<std::int64_t>(k_batch_fields) &&
+                              has_avx512_batch_kernels();
+    }
+    if (conversion->kernels) {
+        if (conversion->runs_in_turn > 0) {
+            --conversion->runs_in_turn;
+        } else {
+            kernel_share share{0, 0};
+            const bool complete =
+                convert_indexed_lines(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken, &share);
+            conversion->runs_in_turn = share.left * 2 > share.fields ? k_runs_in_turn : 0;
+            return complete;
+        }
+    }
+#else
+    (void)conversion;
+#endif
+    return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken);
+}
+
 // Reads the data lines and converts their fields; line 0 is `first_line`,
 // already read. A line wholly inside the block is split in place without a
 // search for its line feed first: the split finds it. The others come through
 // read_line.
 std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, std::int64_t fields_per_line,
-                             std::int64_t data_line_count, const slot_layout &slots) {
+                             std::int64_t data_line_count, const slot_layout &slots, int runs_before_kernel_choice) {
     double *line_slot = slots.first_slot;
+    run_conversion conversion{runs_before_kernel_choice, false, 0};
     if (!convert_line_alone(reader, first_line, fields_per_line, line_slot, slots.field_stride)) {
         return ASCII_IMAGE_MISSING_FIELD;
     }
@@ -149,7 +356,8 @@ std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, s
         line_slot += slots.line_stride;
         const unsigned char *const whole = whole_lines_end(reader);
         if (reader->next < whole) {
-            if (!convert_whole_lines(reader, whole, fields_per_line, data_line_count, slots, &line_slot, &i)) {
+            if (!convert_whole_lines(reader, whole, fields_per_line, data_line_count, slots, &line_slot, &i,
+                                     &conversion)) {
                 return ASCII_IMAGE_MISSING_FIELD;
             }
             continue;
@@ -167,7 +375,7 @@ std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, s
 }
 
 std::int32_t read_open_image(line_reader *reader, std::int64_t fields_per_line, std::int64_t data_line_count,
-                             double *values) {
+                             double *values, int runs_before_kernel_choice) {
     line_view line{};
     do {
         if (!read_line(reader, &line)) {
@@ -187,15 +395,15 @@ std::int32_t read_open_image(line_reader *reader, std::int64_t fields_per_line, 
     }
     double scratch = 0;
     const slot_layout slots = make_slot_layout(values, fields_per_line, data_line_count, &scratch);
-    return read_data_lines(reader, line, fields_per_line, data_line_count, slots);
+    return read_data_lines(reader, line, fields_per_line, data_line_count, slots, runs_before_kernel_choice);
 }
 
 } // namespace
 } // namespace quor
 
-extern "C" QUOR_ASCII_IMAGE_EXPORT std::int32_t QUOR_ASCII_IMAGE_CALL
-read_ascii_image(const char *path, std::int32_t field_count_1, std::int32_t field_count_2, std::int32_t field_count_3,
-                 std::int32_t extent_1, std::int32_t extent_2, double *values) {
+std::int32_t quor::read_image(const char *path, std::int32_t field_count_1, std::int32_t field_count_2,
+                              std::int32_t field_count_3, std::int32_t extent_1, std::int32_t extent_2, double *values,
+                              int runs_before_kernel_choice) {
     if (path == nullptr || path[0] == '\0') {
         return ASCII_IMAGE_OPEN_FAILED;
     }
@@ -213,8 +421,16 @@ read_ascii_image(const char *path, std::int32_t field_count_1, std::int32_t fiel
     // The conversion's divisions run in an environment of the reader's own;
     // the caller's comes back as it was, its flags too.
     const quor::float_environment caller_environment = quor::enter_nearest_rounding();
-    const std::int32_t status = quor::read_open_image(&reader, fields_per_line, data_line_count, values);
+    const std::int32_t status =
+        quor::read_open_image(&reader, fields_per_line, data_line_count, values, runs_before_kernel_choice);
     quor::leave_nearest_rounding(caller_environment);
     quor::close_file_source(&source);
     return status;
+}
+
+extern "C" QUOR_ASCII_IMAGE_EXPORT std::int32_t QUOR_ASCII_IMAGE_CALL
+read_ascii_image(const char *path, std::int32_t field_count_1, std::int32_t field_count_2, std::int32_t field_count_3,
+                 std::int32_t extent_1, std::int32_t extent_2, double *values) {
+    return quor::read_image(path, field_count_1, field_count_2, field_count_3, extent_1, extent_2, values,
+                            quor::k_runs_before_kernel_choice);
 }

@@ -8,6 +8,13 @@
 // /arch:SSE2). Defined from outside (-DQUOR_USE_SSE2=0), it overrides this,
 // so that the portable kernels can be built and tested on any processor.
 //
+// QUOR_USE_AVX512 is 1 where the batch kernels' AVX-512 set is built
+// (batch_kernels.h): x86-64 with gcc or clang, outside Windows, whose gcc
+// does not align the stack for 64-byte registers. Its functions are
+// compiled for those instructions alone (QUOR_AVX512_TARGET) and run only
+// where the processor has them (processor_features.h). -DQUOR_USE_AVX512=0
+// leaves it out, so that the suite can run on the baseline set.
+//
 // QUOR_X86_64 is 1 on 64-bit x86, where SSE2 does all double arithmetic, so
 // its one control register is the whole floating-point state, and a 64-bit
 // integer moves to an SSE register in one instruction.
@@ -32,6 +39,18 @@
 #define QUOR_X86_64 1
 #else
 #define QUOR_X86_64 0
+#endif
+
+#ifndef QUOR_USE_AVX512
+#if QUOR_USE_SSE2 && QUOR_X86_64 && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
+#define QUOR_USE_AVX512 1
+#else
+#define QUOR_USE_AVX512 0
+#endif
+#endif
+
+#if QUOR_USE_AVX512
+#define QUOR_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl")))
 #endif
 
 #endif

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// The structure of a stretch of 64 bytes of text as bit masks, bit i
+// standing for byte i: what a batch kernel's classify_stretch gives
+// (kernel/batch_kernels.h) and the field index reads (text/field_index.h).
+#ifndef QUOR_ASCII_IMAGE_BYTE_MASKS_H
+#define QUOR_ASCII_IMAGE_BYTE_MASKS_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quor {
+
+inline constexpr std::size_t k_stretch_size = 64;
+
+struct byte_masks {
+    std::uint64_t delimiters; // ' ' ',' ';' ':'
+    std::uint64_t line_feeds;
+    std::uint64_t zeros;
+};
+
+} // namespace quor
+
+#endif

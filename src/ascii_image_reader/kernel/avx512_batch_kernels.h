@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+// The batch kernels (batch_kernels.h) by AVX-512 F, BW, DQ, CD and VL:
+// a stretch classified with one load and a compare per byte sought; eight
+// short numbers gathered from their fields' starts, valued by multiply-adds
+// of their digit bytes, converted and divided by their powers of ten in
+// eight lanes at once (rounded to nearest by the instruction itself,
+// whatever the rounding mode), and stored as eight consecutive slots.
+//
+// Each function is compiled for these instructions alone by its attribute,
+// so the rest of the library keeps the baseline, and runs only where the
+// processor has them (processor_features.h).
+#ifndef QUOR_ASCII_IMAGE_AVX512_BATCH_KERNELS_H
+#define QUOR_ASCII_IMAGE_AVX512_BATCH_KERNELS_H
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "base/byte_masks.h"
+#include "kernel/batch_kernels.h"
+#include "kernel/instruction_set.h"
+
+// GCC 12's AVX-512 intrinsics start some results from an undefined
+// register, which -Wuninitialized reports wherever they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace quor {
+
+struct avx512_batch_kernels : portable_batch_kernels {
+    static constexpr const char *name = "avx512_batch_kernels";
+
+    QUOR_AVX512_TARGET static byte_masks classify_stretch(const unsigned char *p) {
+        const __m512i bytes = _mm512_loadu_si512(p);
+        // ':' and ';' differ in the lowest bit alone.
+        const std::uint64_t delimiters =
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')) |
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')) |
+            _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, _mm512_set1_epi8(1)), _mm512_set1_epi8(';'));
+        return byte_masks{delimiters, _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')),
+                          _mm512_testn_epi8_mask(bytes, bytes)};
+    }
+
+    // The index of the lowest set bit of each 64-bit lane; all ones for a
+    // lane of 0.
+    QUOR_AVX512_TARGET static __m512i lowest_bit_index(__m512i x) {
+        const __m512i lowest = _mm512_and_si512(x, _mm512_sub_epi64(_mm512_setzero_si512(), x));
+        return _mm512_sub_epi64(_mm512_set1_epi64(63), _mm512_lzcnt_epi64(lowest));
+    }
+
+    // Byte `at` (a byte count per lane) of each lane, 0 where `at` is 8 or more.
+    QUOR_AVX512_TARGET static __m512i byte_at(__m512i lanes, __m512i at) {
+        return _mm512_and_si512(_mm512_srlv_epi64(lanes, _mm512_slli_epi64(at, 3)), _mm512_set1_epi64(0xFF));
+    }
+
+    QUOR_AVX512_TARGET static std::uint32_t store_short_numbers(const unsigned char *run, const std::uint32_t *offsets,
+                                                                std::uint32_t present, double *slots) {
+        const auto lanes = static_cast<__mmask8>(present);
+        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(offsets));
+        const __m512i text = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), lanes, index, run, 1);
+
+        const __m512i first = _mm512_and_si512(text, _mm512_set1_epi64(0xFF));
+        const __mmask8 negative = _mm512_cmpeq_epi64_mask(first, _mm512_set1_epi64('-'));
+        const __mmask8 signed_lanes = negative | _mm512_cmpeq_epi64_mask(first, _mm512_set1_epi64('+'));
+        const __m512i sign_bytes = _mm512_maskz_mov_epi64(signed_lanes, _mm512_set1_epi64(1));
+        // The text after the sign; the bytes shifted in at the top are zeros.
+        const __m512i number = _mm512_srlv_epi64(text, _mm512_slli_epi64(sign_bytes, 3));
+
+        const __m512i digit_values = _mm512_sub_epi8(number, _mm512_set1_epi8('0'));
+        const __mmask64 digits = _mm512_cmplt_epu8_mask(digit_values, _mm512_set1_epi8(10));
+        const __m512i non_digits = _mm512_movm_epi8(~digits);
+        // The integer digits end at the first non-digit; a point there
+        // starts the fraction, which ends at the first non-digit after it.
+        const __m512i integer_end = _mm512_srli_epi64(lowest_bit_index(non_digits), 3);
+        const __mmask8 pointed = _mm512_cmpeq_epi64_mask(byte_at(number, integer_end), _mm512_set1_epi64('.'));
+        const __m512i after_point = _mm512_sllv_epi64(
+            _mm512_set1_epi64(-1), _mm512_slli_epi64(_mm512_add_epi64(integer_end, _mm512_set1_epi64(1)), 3));
+        const __m512i fraction_end = _mm512_srli_epi64(lowest_bit_index(_mm512_and_si512(non_digits, after_point)), 3);
+        const __m512i end = _mm512_mask_mov_epi64(integer_end, pointed, fraction_end);
+        const __m512i count = _mm512_mask_sub_epi64(end, pointed, end, _mm512_set1_epi64(1));
+        const __m512i fraction = _mm512_maskz_sub_epi64(pointed, count, integer_end);
+
+        // Stored: a digit at least, the end inside the lane (at byte 7 at
+        // the latest, with the sign; a lane of digits has an end of all
+        // ones), and no exponent marker there.
+        const __mmask8 marked = _mm512_cmpeq_epi64_mask(_mm512_or_si512(byte_at(number, end), _mm512_set1_epi64(0x20)),
+                                                        _mm512_set1_epi64('e'));
+        const __mmask8 inside = _mm512_cmple_epu64_mask(_mm512_add_epi64(end, sign_bytes), _mm512_set1_epi64(7));
+        const __mmask8 stored =
+            lanes & inside & static_cast<__mmask8>(~marked) & _mm512_cmpgt_epi64_mask(count, _mm512_setzero_si512());
+
+        // The digits with the point taken out (from the point on, each byte
+        // is the one after it: a ? c : b), moved to the lane's top: the
+        // last digit in byte 7, zeros before the first.
+        const __m512i from_point = _mm512_sllv_epi64(_mm512_set1_epi64(-1), _mm512_slli_epi64(integer_end, 3));
+        const __m512i joined =
+            _mm512_ternarylogic_epi64(from_point, digit_values, _mm512_srli_epi64(digit_values, 8), 0xAC);
+        const __m512i without_point = _mm512_mask_mov_epi64(digit_values, pointed, joined);
+        const __m512i placed =
+            _mm512_sllv_epi64(without_point, _mm512_slli_epi64(_mm512_sub_epi64(_mm512_set1_epi64(8), count), 3));
+        // Pairs, quadruples, then the two quadruples of each lane.
+        const __m512i pairs = _mm512_maddubs_epi16(placed, _mm512_set1_epi16(0x010A));
+        const __m512i quads = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
+        const __m512i value =
+            _mm512_add_epi64(_mm512_mul_epu32(quads, _mm512_set1_epi64(10000)), _mm512_srli_epi64(quads, 32));
+
+        const __m512d powers = _mm512_setr_pd(1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7);
+        const __m512d quotient = _mm512_div_round_pd(_mm512_cvtepi64_pd(value), _mm512_permutexvar_pd(fraction, powers),
+                                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        const __m512i magnitude = _mm512_castpd_si512(quotient);
+        const __m512i bits = _mm512_mask_or_epi64(magnitude, negative, magnitude,
+                                                  _mm512_set1_epi64(static_cast<long long>(0x8000000000000000ULL)));
+        _mm512_mask_storeu_epi64(slots, stored, bits);
+        return present & ~static_cast<std::uint32_t>(stored);
+    }
+};
+
+} // namespace quor
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#endif

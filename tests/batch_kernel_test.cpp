@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// The batch kernels (kernel/batch_kernels.h): every set this build compiles
+// against the portable one, on random stretches and lanes from a fixed seed
+// and on a sweep of the short number's shapes; the portable one against a
+// byte-at-a-time reference for the masks, and against the field conversion
+// itself for every lane it values. A set the processor lacks is skipped.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kernel/batch_kernels.h"
+#include "kernel/processor_features.h"
+#include "number/convert_field.h"
+#include "support/bits.h"
+
+namespace {
+
+using quor::portable_batch_kernels;
+using quor_test::bits_of;
+
+// Bytes that matter to a stretch or a lane, digits most often.
+const std::string k_alphabet = "0123456789012345678901234567890123456789.-+eE ,;:\n\r\tx#";
+
+std::string random_text(std::mt19937_64 &random, std::size_t size) {
+    std::string text(size, '0');
+    for (char &c : text) {
+        const std::uint64_t pick = random() % (k_alphabet.size() + 1);
+        c = pick == k_alphabet.size() ? '\0' : k_alphabet[pick];
+    }
+    return text;
+}
+
+template <class set> bool runs_here() {
+    if constexpr (std::is_same_v<set, portable_batch_kernels>) {
+        return true;
+    } else {
+        return quor::has_avx512_batch_kernels();
+    }
+}
+
+template <class set> class BatchKernels : public ::testing::Test {};
+
+template <class list> struct gtest_types;
+template <class... sets> struct gtest_types<quor::batch_kernel_set_list<sets...>> {
+    using type = ::testing::Types<sets...>;
+};
+using compiled_sets = gtest_types<quor::compiled_batch_kernel_sets>::type;
+TYPED_TEST_SUITE(BatchKernels, compiled_sets);
+
+TYPED_TEST(BatchKernels, StretchMasksMatchEachByte) {
+    if (!runs_here<TypeParam>()) {
+        GTEST_SKIP() << "the processor lacks " << TypeParam::name;
+    }
+    std::mt19937_64 random(18);
+    for (int round = 0; round < 20000; ++round) {
+        const std::string text = random_text(random, quor::k_stretch_size);
+        const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+        const quor::byte_masks masks = TypeParam::classify_stretch(p);
+        std::uint64_t delimiters = 0;
+        std::uint64_t line_feeds = 0;
+        std::uint64_t zeros = 0;
+        for (std::size_t i = 0; i < quor::k_stretch_size; ++i) {
+            const char c = text[i];
+            delimiters |= (c == ' ' || c == ',' || c == ';' || c == ':') ? std::uint64_t{1} << i : 0;
+            line_feeds |= c == '\n' ? std::uint64_t{1} << i : 0;
+            zeros |= c == '\0' ? std::uint64_t{1} << i : 0;
+        }
+        ASSERT_EQ(masks.delimiters, delimiters) << round;
+        ASSERT_EQ(masks.line_feeds, line_feeds) << round;
+        ASSERT_EQ(masks.zeros, zeros) << round;
+    }
+}
+
+// Eight fields at random places of a run, the lanes of `present` valued by
+// the set and by the portable set: the same lanes stored, the same bits.
+TYPED_TEST(BatchKernels, ShortNumbersMatchThePortableSet) {
+    if (!runs_here<TypeParam>()) {
+        GTEST_SKIP() << "the processor lacks " << TypeParam::name;
+    }
+    std::mt19937_64 random(1818);
+    for (int round = 0; round < 50000; ++round) {
+        std::string run = random_text(random, 256);
+        std::uint32_t offsets[8];
+        for (std::uint32_t &offset : offsets) {
+            offset = static_cast<std::uint32_t>(random() % (run.size() - 8));
+            // Mostly a plain short number, sometimes with more digits.
+            if (random() % 4 != 0) {
+                std::string number = (random() % 3 == 0) ? "-" : "";
+                const int digits = 1 + static_cast<int>(random() % 8);
+                const int point = static_cast<int>(random() % (digits + 2));
+                for (int d = 0; d < digits; ++d) {
+                    number += d == point ? "." : "";
+                    number += static_cast<char>('0' + random() % 10);
+                }
+                run.replace(offset, number.size(), number);
+            }
+        }
+        const auto present = static_cast<std::uint32_t>(random() % 256);
+        double expected[8];
+        double actual[8];
+        for (int k = 0; k < 8; ++k) {
+            expected[k] = actual[k] = -1234.5;
+        }
+        const auto *text = reinterpret_cast<const unsigned char *>(run.data());
+        const std::uint32_t expected_left =
+            portable_batch_kernels::store_short_numbers(text, offsets, present, expected);
+        const std::uint32_t left = TypeParam::store_short_numbers(text, offsets, present, actual);
+        ASSERT_EQ(left, expected_left) << round;
+        for (int k = 0; k < 8; ++k) {
+            ASSERT_EQ(bits_of(actual[k]), bits_of(expected[k]))
+                << round << " lane " << k << ": " << run.substr(offsets[k], 8);
+        }
+    }
+}
+
+// Every lane the portable set values gives the field conversion's bits, and
+// it values the shapes it promises: sign, 1 to 7 digits, a point anywhere.
+TEST(PortableBatchKernels, ShortNumbersAreTheFieldConversion) {
+    std::mt19937_64 random(181818);
+    int valued = 0;
+    auto check = [&](std::string lane) {
+        lane.resize(8, '\0');
+        std::string field = lane + std::string(64, '\0');
+        const auto *text = reinterpret_cast<const unsigned char *>(field.data());
+        double value = 0;
+        if (!portable_batch_kernels::short_number(text, &value)) {
+            return false;
+        }
+        double converted = -1;
+        const quor::field_conversion conversion = quor::convert_field(text, &converted);
+        EXPECT_TRUE(conversion.stored) << lane;
+        EXPECT_EQ(bits_of(value), bits_of(converted)) << lane;
+        ++valued;
+        return true;
+    };
+    for (const char *sign : {"", "-", "+"}) {
+        for (int digits = 1; digits <= 7; ++digits) {
+            for (int point = -1; point <= digits; ++point) {
+                std::string number = sign;
+                for (int d = 0; d < digits; ++d) {
+                    number += d == point ? "." : "";
+                    number += static_cast<char>('0' + (d * 7 + 3) % 10);
+                }
+                number += point == digits ? "." : "";
+                const bool fits = number.size() <= 7;
+                for (const char *after : {" ", ",", "\n", "\r\n", ";x", "e5", "E", ".5", "\t"}) {
+                    if (point < 0 && after[0] == '.') {
+                        continue; // the point would join the number
+                    }
+                    const bool marked = after[0] == 'e' || after[0] == 'E';
+                    EXPECT_EQ(check(number + after), fits && !marked) << number + after;
+                }
+            }
+        }
+    }
+    for (int round = 0; round < 200000; ++round) {
+        check(random_text(random, 8));
+    }
+    EXPECT_GT(valued, 10000);
+}
+
+} // namespace
