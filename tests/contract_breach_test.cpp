@@ -156,18 +156,6 @@ constexpr std::int32_t k_far_lines = k_wide_pointers ? std::int32_t{1} << 30 : (
 // the target gives them.
 constexpr std::size_t k_far_offset = static_cast<std::size_t>(sizeof(double) * static_cast<std::uint64_t>(k_far_lines));
 
-// The end of the user addresses that a process gets without asking for more,
-// as this processor's paging has them; 0 where the test does not know them.
-constexpr int user_address_bits() {
-#if defined(__x86_64__) || defined(_M_X64)
-    return k_wide_pointers ? 47 : 32;
-#elif defined(__aarch64__) || defined(_M_ARM64)
-    return k_wide_pointers ? 48 : 32;
-#else
-    return k_wide_pointers ? 0 : 32;
-#endif
-}
-
 struct far_case {
     const char *name;
     int slot_bits; // about 2^slot_bits slots
@@ -192,10 +180,7 @@ TEST_P(ImpossibleCounts, StoreNothingAnywhere) {
     std::fill(foreign, foreign + page_slots, quor_test::untouched());
 
     // Only where the counts reach past every address the array can be part of.
-    const std::uint64_t array_address = reinterpret_cast<std::uintptr_t>(array);
-    const std::uint64_t bytes = sizeof(double) * static_cast<std::uint64_t>(fields) * k_far_lines;
-    const int bits = user_address_bits();
-    if (bits == 0 || (bits < 64 && bytes <= (std::uint64_t{1} << bits) - array_address)) {
+    if (!quor_test::beyond_user_addresses(array, sizeof(double) * static_cast<std::uint64_t>(fields) * k_far_lines)) {
         GTEST_SKIP() << "such an array could exist on this processor";
     }
 
