@@ -70,6 +70,19 @@ def _encode_path(path: PathName) -> bytes:
     return encoded
 
 
+def _local_path(path: PathName) -> PathName:
+    """path as this process opens the same file the library opens: on
+    Windows Python reads a bytes path as UTF-8, the DLL as the ANSI code
+    page, so bytes are read back from the ANSI code page here."""
+    name = os.fspath(path)
+    if isinstance(name, bytes) and (sys.platform == "win32"):
+        try:
+            return name.decode(path_codec()[0])
+        except UnicodeDecodeError:
+            return path
+    return path
+
+
 def _int32(value: int, what: str) -> int:
     if not _INT32_MIN <= value <= _INT32_MAX:
         raise ValueError("%s is %d, outside the signed 32-bit range" % (what, value))
@@ -113,7 +126,7 @@ def _fill_value(fill: object) -> float:
 
 def _inspect_text(path: PathName) -> Tuple[ImageText, Optional[AsciiImageInfo]]:
     try:
-        text = open_text(path)
+        text = open_text(_local_path(path))
     except OSError as error:
         raise open_error(path, error) from None
     try:
@@ -221,9 +234,9 @@ def _failure(
     it: the operating system's reason for an open failure, the data line at
     fault for the others."""
     if status == ASCII_IMAGE_OPEN_FAILED:
-        return open_error(path, why_open_fails(path), values)
+        return open_error(path, why_open_fails(_local_path(path)), values)
     try:
-        text = open_text(path)
+        text = open_text(_local_path(path))
     except (OSError, ValueError):  # changed since, or not a regular file
         return AsciiImageContentError(status, path, values)
     with text:

@@ -13,7 +13,7 @@ import pytest
 
 import quor_ascii_image
 from quor_ascii_image import AsciiImageError, read_ascii_image, read_many
-from quor_ascii_image._reader import _encode_path
+from quor_ascii_image._reader import _encode_path, _local_path
 
 NAN = math.nan
 
@@ -131,6 +131,8 @@ def test_windows_paths_are_written_in_the_ansi_code_page(monkeypatch):
     try:
         assert _encode_path("C:\\donn\u00e9es\\caf\u00e9.txt") == b"C:\\donn\xe9es\\caf\xe9.txt"
         assert _encode_path(b"C:\\raw\xe9.txt") == b"C:\\raw\xe9.txt"  # bytes are passed as they are
+        # and read back from the code page where this process opens the file
+        assert _local_path(b"C:\\raw\xe9.txt") == "C:\\raw\u00e9.txt"
         with pytest.raises(ValueError, match="ANSI code page"):
             _encode_path("\u65e5\u672c.txt")  # no spelling in code page 1252
     finally:
