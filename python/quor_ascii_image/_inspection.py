@@ -111,6 +111,21 @@ def pieces(physical_line: bytes) -> List[bytes]:
     return [physical_line[k : k + LINE_LIMIT] for k in range(0, len(physical_line), LINE_LIMIT)]
 
 
+def _line_feed_blocks(
+    region: "numpy.typing.NDArray[numpy.uint8]",
+) -> Iterator[Optional["numpy.typing.NDArray[numpy.bool_]"]]:
+    """Which bytes of each block of region are line feeds, block after
+    block; None, and no more, for a block in which a line may be longer
+    than 4095 bytes (a probe of it holds no line feed)."""
+    for block in range(0, region.size, _BLOCK):
+        is_line_feed = region[block : block + _BLOCK] == _LINE_FEED
+        whole = (is_line_feed.size // _PROBE) * _PROBE
+        if whole and not is_line_feed[:whole].reshape(-1, _PROBE).any(axis=1).all():
+            yield None
+            return
+        yield is_line_feed
+
+
 class ImageText:
     """An ASCII image file, mapped into memory, as the library sees it.
 
@@ -182,16 +197,12 @@ class ImageText:
         region = self.bytes[start:stop]
         if region.size == 0:
             return 0
-        unterminated = 1 if region[-1] != _LINE_FEED else 0
         counted = 0
-        for block in range(0, region.size, _BLOCK):
-            chunk = region[block : block + _BLOCK]
-            is_line_feed = chunk == _LINE_FEED
-            whole = (chunk.size // _PROBE) * _PROBE
-            if whole and not is_line_feed[:whole].reshape(-1, _PROBE).any(axis=1).all():
+        for is_line_feed in _line_feed_blocks(region):
+            if is_line_feed is None:
                 return self._count_cut_lines(region)
             counted += int(numpy.count_nonzero(is_line_feed))
-        return counted + unterminated
+        return counted + (1 if region[-1] != _LINE_FEED else 0)
 
     @staticmethod
     def _count_cut_lines(region: "numpy.typing.NDArray[numpy.uint8]") -> int:
@@ -210,17 +221,13 @@ class ImageText:
     def advance(self, start: int, lines: int) -> Optional[int]:
         """The start of the line that comes lines after the physical line
         at start, when no line between is cut; else None."""
-        region = self.bytes[start:]
         passed = 0
-        for block in range(0, region.size, _BLOCK):
-            chunk = region[block : block + _BLOCK]
-            is_line_feed = chunk == _LINE_FEED
-            whole = (chunk.size // _PROBE) * _PROBE
-            if whole and not is_line_feed[:whole].reshape(-1, _PROBE).any(axis=1).all():
+        for index, is_line_feed in enumerate(_line_feed_blocks(self.bytes[start:])):
+            if is_line_feed is None:
                 return None
             in_block = int(numpy.count_nonzero(is_line_feed))
             if passed + in_block >= lines:
-                return start + block + int(numpy.flatnonzero(is_line_feed)[lines - passed - 1]) + 1
+                return start + index * _BLOCK + int(numpy.flatnonzero(is_line_feed)[lines - passed - 1]) + 1
             passed += in_block
         return None
 
