@@ -149,6 +149,44 @@ extern "C" {
  * field is accepted). Its fields before the gap are written. */
 #define ASCII_IMAGE_MISSING_FIELD (-4)
 
+/* The name of a status, as above ("ASCII_IMAGE_OPEN_FAILED"), and a
+ * one-line explanation of it, for messages; "unknown status" for any other
+ * value. Both are static inline: they add nothing to the library's exports,
+ * and a host that loads the library at run time has them too. */
+static inline const char *ascii_image_status_name(int32_t status) {
+    switch (status) {
+    case ASCII_IMAGE_OK:
+        return "ASCII_IMAGE_OK";
+    case ASCII_IMAGE_OPEN_FAILED:
+        return "ASCII_IMAGE_OPEN_FAILED";
+    case ASCII_IMAGE_NO_DATA_LINE:
+        return "ASCII_IMAGE_NO_DATA_LINE";
+    case ASCII_IMAGE_SHORT_FILE:
+        return "ASCII_IMAGE_SHORT_FILE";
+    case ASCII_IMAGE_MISSING_FIELD:
+        return "ASCII_IMAGE_MISSING_FIELD";
+    default:
+        return "unknown status";
+    }
+}
+
+static inline const char *ascii_image_status_text(int32_t status) {
+    switch (status) {
+    case ASCII_IMAGE_OK:
+        return "every data line was read";
+    case ASCII_IMAGE_OPEN_FAILED:
+        return "the file could not be opened for reading";
+    case ASCII_IMAGE_NO_DATA_LINE:
+        return "the file holds no data line (it is empty, or every line holds '#' or '*')";
+    case ASCII_IMAGE_SHORT_FILE:
+        return "the file ended before the last data line";
+    case ASCII_IMAGE_MISSING_FIELD:
+        return "a data line lacks a field before its last one";
+    default:
+        return "unknown status";
+    }
+}
+
 /* Reads the ASCII image file `path` into `values`; returns one of the
  * ASCII_IMAGE_* status codes above. */
 QUOR_ASCII_IMAGE_EXPORT int32_t QUOR_ASCII_IMAGE_CALL read_ascii_image(const char *path, int32_t field_count_1,
