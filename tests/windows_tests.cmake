@@ -32,7 +32,7 @@ endif()
 if(TARGET ascii_image_dump)
   add_test(NAME windows_ascii_image_dump_sample COMMAND ascii_image_dump ${QUOR_SAMPLE} 1 1 1 2 2)
   set_tests_properties(windows_ascii_image_dump_sample PROPERTIES PASS_REGULAR_EXPRESSION
-    "^ASCII_IMAGE_OK\r?\n1 10 100\r?\n2 20 200\r?\n3 30 300\r?\n4 40 nan\r?\n$")
+    "^1 10 100\n2 20 200\n3 30 300\n4 40 nan\n$")
 endif()
 
 # The README's example of a Windows host.

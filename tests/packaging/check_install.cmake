@@ -115,6 +115,6 @@ execute_process(
           ${EMULATOR} "${PREFIX}/${BINDIR}/ascii_image_dump" "${SAMPLE}" 1 1 1 2 2
   OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
 file(READ "${TABLE}" table)
-if(NOT result EQUAL 0 OR NOT output STREQUAL "ASCII_IMAGE_OK\n${table}")
+if(NOT result EQUAL 0 OR NOT output STREQUAL "${table}")
   fail("installed ascii_image_dump: exit ${result}\n${output}${errors}")
 endif()

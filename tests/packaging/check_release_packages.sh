@@ -76,7 +76,7 @@ consumers "$root" lib "$scratch/tarball-consumers"
 QUOR_ASCII_IMAGE_LIBRARY=$root/lib/libquor_ascii_image.so.1 QUOR_ASCII_IMAGE_EXPECTED_VERSION=$version \
   PYTHONDONTWRITEBYTECODE=1 "$python" \
   python/tests/run_tests.py
-"$root/bin/ascii_image_dump" "$sample" 1 1 1 2 2 | tail -n +2 >"$scratch/dump.txt"
+"$root/bin/ascii_image_dump" "$sample" 1 1 1 2 2 >"$scratch/dump.txt"
 expect_table "$scratch/dump.txt"
 
 step "Debian packages $runtime_deb $dev_deb"
@@ -114,7 +114,7 @@ dpkg-deb -x "$packages/$runtime_deb" "$scratch/debian-root"
 dpkg-deb -x "$packages/$dev_deb" "$scratch/debian-root"
 consumers "$scratch/debian-root/usr" lib/x86_64-linux-gnu "$scratch/debian-consumers"
 LD_LIBRARY_PATH=$scratch/debian-root/usr/lib/x86_64-linux-gnu "$scratch/debian-root/usr/bin/ascii_image_dump" \
-  "$sample" 1 1 1 2 2 | tail -n +2 >"$scratch/dump.txt"
+  "$sample" 1 1 1 2 2 >"$scratch/dump.txt"
 expect_table "$scratch/dump.txt"
 
 step "Windows zips ${zips[*]}"

@@ -37,6 +37,7 @@ bool refill_block(line_reader *reader) {
     // device it ends only this read, and a read that starts with it is an end
     // of input of its own.
     reader->input_ended = !device;
+    reader->ended_by_end_of_file_byte = !device;
     return eof_byte != reader->block;
 }
 
@@ -110,6 +111,7 @@ void start_line_reader(line_reader *reader, file_source *source) {
     reader->source = source;
     reader->next = reader->limit = reader->whole_lines = reader->block;
     reader->input_ended = false;
+    reader->ended_by_end_of_file_byte = false;
 }
 
 const unsigned char *find_whole_lines(line_reader *reader) {

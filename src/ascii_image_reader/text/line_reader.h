@@ -55,6 +55,7 @@ struct line_reader {
     const unsigned char *limit;       // end of the block's translated bytes
     const unsigned char *whole_lines; // [next, whole_lines): whole lines of at most k_line_limit bytes
     bool input_ended;                 // the end of input is final: read no more
+    bool ended_by_end_of_file_byte;   // the input of a disk file or pipe ended at a 0x1A byte
     unsigned char block[k_block_size + k_padding];
     unsigned char line_buffer[k_line_buffer_size + k_padding];
 };

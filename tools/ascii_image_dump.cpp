@@ -1,0 +1,322 @@
+// SPDX-License-Identifier: MIT
+// ascii_image_dump: reads an ASCII image the way a host application does
+// (the library loaded by name at run time, read_ascii_image called) and
+// writes the values as text, CSV or .npy; or inspects a file and suggests
+// the counts to read it with. `ascii_image_dump --help` and the manual page
+// (ascii_image_dump.1) say how it is used.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "image_inspection.h"
+#include "inspection_report.h"
+#include "library_loader.h"
+#include "open_failure.h"
+#include "quor_ascii_image.h"
+#include "value_output.h"
+
+namespace {
+
+constexpr const char *k_program = "ascii_image_dump";
+
+constexpr const char *k_usage = "usage: ascii_image_dump [--format text|csv|npy] [-o FILE] IMAGE F1 F2 F3 E1 E2\n"
+                                "       ascii_image_dump --inspect [--json] [-o FILE] IMAGE\n"
+                                "       ascii_image_dump --help | --version\n"
+                                "\n"
+                                "Reads IMAGE with read_ascii_image, taking F1 + F2 + F3 fields from each of\n"
+                                "E1 * E2 data lines (32-bit integers), and writes the values: one row per\n"
+                                "data line, each value in the shortest form that reads back to the same\n"
+                                "double, nan where the file gave no number. On a failure it writes nothing\n"
+                                "and says on stderr what failed.\n"
+                                "\n"
+                                "  --inspect        read IMAGE by the library's rules and report its header\n"
+                                "                   and data lines, fields per line, likely mistakes and the\n"
+                                "                   counts to read it with\n"
+                                "  --json           the inspection as JSON (keys in docs/inspect.md)\n"
+                                "  --format FORMAT  text (default), csv, or npy (float64, shape (fields, lines))\n"
+                                "  -o, --output FILE  write to FILE instead of standard output\n"
+                                "  --help           this text\n"
+                                "  --version        the version\n"
+                                "\n"
+                                "The library is loaded from beside the program, or from the path in\n"
+                                "QUOR_ASCII_IMAGE_LIBRARY. Exit status: 0 done, 1 the read or the output\n"
+                                "failed, 2 wrong usage or no library.\n";
+
+constexpr int k_exit_failure = 1;
+constexpr int k_exit_usage = 2;
+
+// One line on stderr, and the exit status to leave with.
+int fail(int status, const std::string &message) {
+    std::fprintf(stderr, "%s: %s\n", k_program, message.c_str());
+    return status;
+}
+
+int usage_error(const std::string &message) { return fail(k_exit_usage, message + " (see " + k_program + " --help)"); }
+
+struct options {
+    bool help = false;
+    bool version = false;
+    bool inspect = false;
+    bool json = false;
+    quor::value_format format = quor::value_format::text;
+    const char *output = nullptr;
+    const char *operands[6] = {};
+    int operand_count = 0;
+};
+
+bool is_option(const char *argument) {
+    // "-" alone and negative numbers ("-2") are operands.
+    return argument[0] == '-' && argument[1] != '\0' && !(argument[1] >= '0' && argument[1] <= '9');
+}
+
+bool parse_format(const char *text, quor::value_format *format) {
+    const std::string name = text;
+    if (name == "text") {
+        *format = quor::value_format::text;
+    } else if (name == "csv") {
+        *format = quor::value_format::csv;
+    } else if (name == "npy") {
+        *format = quor::value_format::npy;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The value of an option given as "--name VALUE" or "--name=VALUE".
+const char *option_value(const std::string &name, int argc, char **argv, int *k) {
+    if (argv[*k] == name) {
+        return *k + 1 < argc ? argv[++*k] : nullptr;
+    }
+    return argv[*k] + name.size() + 1;
+}
+
+bool matches(const std::string &argument, const std::string &name) {
+    return argument == name || argument.rfind(name + "=", 0) == 0;
+}
+
+// Returns 0, or the exit status of a usage error already reported.
+int parse_options(int argc, char **argv, options *chosen) {
+    bool operands_only = false;
+    for (int k = 1; k < argc; ++k) {
+        const std::string argument = argv[k];
+        if (operands_only || !is_option(argv[k])) {
+            if (chosen->operand_count == 6) {
+                return usage_error("too many operands");
+            }
+            chosen->operands[chosen->operand_count++] = argv[k];
+        } else if (argument == "--") {
+            operands_only = true;
+        } else if (argument == "--help" || argument == "-h") {
+            chosen->help = true;
+        } else if (argument == "--version") {
+            chosen->version = true;
+        } else if (argument == "--inspect") {
+            chosen->inspect = true;
+        } else if (argument == "--json") {
+            chosen->json = true;
+        } else if (matches(argument, "--format")) {
+            const char *const value = option_value("--format", argc, argv, &k);
+            if (value == nullptr || !parse_format(value, &chosen->format)) {
+                return usage_error("--format takes text, csv or npy");
+            }
+        } else if (argument == "-o" || matches(argument, "--output")) {
+            const char *const value =
+                argument == "-o" ? (k + 1 < argc ? argv[++k] : nullptr) : option_value("--output", argc, argv, &k);
+            if (value == nullptr || value[0] == '\0') {
+                return usage_error(argument + " takes a file name");
+            }
+            chosen->output = value;
+        } else {
+            return usage_error("unknown option " + argument);
+        }
+    }
+    return 0;
+}
+
+bool parse_int32(const char *text, int32_t *value) {
+    char *end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX) {
+        return false;
+    }
+    *value = static_cast<int32_t>(parsed);
+    return true;
+}
+
+// Where the output goes: standard output, or the file of -o, opened only
+// once there is something to write, so that a failure leaves no file.
+class output_stream {
+  public:
+    explicit output_stream(const char *path) : path_(path) {}
+    output_stream(const output_stream &) = delete;
+    output_stream &operator=(const output_stream &) = delete;
+    ~output_stream() {
+        if (file_ != nullptr && file_ != stdout) {
+            std::fclose(file_);
+        }
+    }
+
+    std::FILE *open() {
+        if (path_ == nullptr) {
+#if defined(_WIN32)
+            _setmode(_fileno(stdout), _O_BINARY); // the same bytes on every platform
+#endif
+            file_ = stdout;
+        } else {
+            file_ = std::fopen(path_, "wb");
+        }
+        return file_;
+    }
+    std::string name() const { return path_ != nullptr ? path_ : "standard output"; }
+
+    // Closes the file; false when any write or the close failed.
+    bool close(bool written) {
+        std::FILE *const file = file_;
+        file_ = nullptr;
+        const bool flushed = std::fflush(file) == 0 && written && std::ferror(file) == 0;
+        return (file == stdout ? true : std::fclose(file) == 0) && flushed;
+    }
+
+  private:
+    const char *path_;
+    std::FILE *file_ = nullptr;
+};
+
+int write_failure(const output_stream &out) {
+    return fail(k_exit_failure, "writing " + out.name() + " failed: " + std::strerror(errno));
+}
+
+int open_failure(const char *path) {
+    return fail(k_exit_failure, std::string("cannot open ") + path + ": " + quor::open_failure_reason(path));
+}
+
+int run_inspection(const options &chosen) {
+    if (chosen.operand_count != 1) {
+        return usage_error("--inspect takes one file");
+    }
+    const char *const path = chosen.operands[0];
+    quor::image_inspection inspection{};
+    if (!quor::inspect_image(path, &inspection)) {
+        return open_failure(path);
+    }
+    output_stream out(chosen.output);
+    std::FILE *const stream = out.open();
+    if (stream == nullptr) {
+        return fail(k_exit_failure, "cannot write " + out.name() + ": " + std::strerror(errno));
+    }
+    const bool written = chosen.json ? quor::write_inspection_json(stream, path, inspection)
+                                     : quor::write_inspection_text(stream, path, inspection);
+    return out.close(written) ? 0 : write_failure(out);
+}
+
+// Counts that no read of this file can satisfy are refused before the
+// values are allocated. A read returns OK only when each of the data lines
+// gives fields_per_line - 1 fields or more: a line with k >= 1 of them
+// holds at least 2k - 1 bytes (one byte a field, a delimiter between two),
+// and any line at least one byte. Only a regular file's size is known.
+std::string unreadable_counts(const char *path, int64_t fields, int64_t lines) {
+    const int64_t max_fields = 2048 + 1; // a line of 4095 bytes gives at most 2048 fields
+    if (fields > max_fields) {
+        return "a line gives at most 2048 fields, so " + std::to_string(fields) + " fields per line cannot be read";
+    }
+    struct stat info {};
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return "";
+    }
+    const int64_t line_bytes = fields >= 2 ? 2 * (fields - 1) - 1 : 1;
+    const auto size = static_cast<int64_t>(info.st_size);
+    if (lines > size / line_bytes) {
+        return std::string(path) + " holds " + std::to_string(size) + " bytes, too few for " + std::to_string(lines) +
+               " data lines of " + std::to_string(fields) + " fields";
+    }
+    return "";
+}
+
+int run_read(const options &chosen) {
+    if (chosen.operand_count != 6) {
+        return usage_error("a read takes a file and five counts");
+    }
+    const char *const path = chosen.operands[0];
+    int32_t counts[5] = {};
+    for (int k = 0; k < 5; ++k) {
+        if (!parse_int32(chosen.operands[k + 1], &counts[k])) {
+            return usage_error(std::string("not a 32-bit integer: ") + chosen.operands[k + 1]);
+        }
+    }
+    const int64_t fields = int64_t{counts[0]} + counts[1] + counts[2];
+    const int64_t lines = int64_t{counts[3]} * counts[4];
+    const bool stores = fields > 0 && lines > 0;
+    if (stores) {
+        const std::string refusal = unreadable_counts(path, fields, lines);
+        if (!refusal.empty()) {
+            return fail(k_exit_failure, refusal + " (" + k_program + " --inspect " + path + " suggests counts)");
+        }
+    }
+    const quor::loaded_library library;
+    if (library.read_image() == nullptr) {
+        return fail(k_exit_usage, library.error());
+    }
+    const auto slots = static_cast<std::size_t>(stores ? fields * lines : 0);
+    if (stores && static_cast<uint64_t>(fields * lines) > std::numeric_limits<std::size_t>::max() / sizeof(double)) {
+        return fail(k_exit_failure, "too many values for this machine's memory");
+    }
+    const std::unique_ptr<double[]> values(new (std::nothrow) double[slots > 0 ? slots : 1]);
+    if (values == nullptr) {
+        return fail(k_exit_failure, "out of memory for " + std::to_string(slots) + " values");
+    }
+    std::fill(values.get(), values.get() + slots, std::numeric_limits<double>::quiet_NaN());
+    const int32_t status =
+        library.read_image()(path, counts[0], counts[1], counts[2], counts[3], counts[4], values.get());
+    if (status == ASCII_IMAGE_OPEN_FAILED) {
+        return open_failure(path);
+    }
+    if (status != ASCII_IMAGE_OK) {
+        return fail(k_exit_failure, std::string(path) + ": " + ascii_image_status_name(status) + ": " +
+                                        ascii_image_status_text(status) + " (" + k_program + " --inspect " + path +
+                                        " suggests counts)");
+    }
+    output_stream out(chosen.output);
+    std::FILE *const stream = out.open();
+    if (stream == nullptr) {
+        return fail(k_exit_failure, "cannot write " + out.name() + ": " + std::strerror(errno));
+    }
+    const bool written = quor::write_values(stream, chosen.format, values.get(), fields, lines);
+    return out.close(written) ? 0 : write_failure(out);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    options chosen;
+    if (const int status = parse_options(argc, argv, &chosen); status != 0) {
+        return status;
+    }
+    if (chosen.help) {
+        std::fputs(k_usage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : k_exit_failure;
+    }
+    if (chosen.version) {
+        std::printf("%s %d.%d.%d\n", k_program, QUOR_ASCII_IMAGE_VERSION_MAJOR, QUOR_ASCII_IMAGE_VERSION_MINOR,
+                    QUOR_ASCII_IMAGE_VERSION_PATCH);
+        return std::fflush(stdout) == 0 ? 0 : k_exit_failure;
+    }
+    if (chosen.json && !chosen.inspect) {
+        return usage_error("--json goes with --inspect");
+    }
+    return chosen.inspect ? run_inspection(chosen) : run_read(chosen);
+}
