@@ -6,7 +6,9 @@
 set -euo pipefail
 source .ci/lib.sh
 ci_install cmake ninja-build g++ gcc libgtest-dev googletest binutils
-cmake --preset release >/dev/null && cmake --build --preset release && build/release/bin/ascii_image_dump examples/sample.txt 1 1 1 2 2
+cmake --preset release >/dev/null && cmake --build --preset release &&
+  build/release/bin/ascii_image_dump --inspect examples/sample.txt &&
+  build/release/bin/ascii_image_dump examples/sample.txt 3 0 0 4 1
 cmake --workflow --preset test
 # The same suite built with clang, so that neither compiler's warnings slip in.
 ci_install clang
