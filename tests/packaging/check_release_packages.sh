@@ -72,10 +72,11 @@ for file in include/quor_ascii_image.h lib/libquor_ascii_image.so lib/pkgconfig/
   [ -e "$root/$file" ] || fail "the tarball lacks $file"
 done
 consumers "$root" lib "$scratch/tarball-consumers"
-# The Python module's tests exercise the tarball's library through ctypes.
-QUOR_ASCII_IMAGE_LIBRARY=$root/lib/libquor_ascii_image.so.1 QUOR_ASCII_IMAGE_EXPECTED_VERSION=$version \
-  PYTHONDONTWRITEBYTECODE=1 "$python" \
-  python/tests/run_tests.py
+# The Python module's tests exercise the tarball's library through ctypes,
+# and compare its inspection with the tarball's tool.
+QUOR_ASCII_IMAGE_LIBRARY=$root/lib/libquor_ascii_image.so.1 QUOR_ASCII_IMAGE_DUMP=$root/bin/ascii_image_dump \
+  QUOR_ASCII_IMAGE_EXPECTED_VERSION=$version PYTHONDONTWRITEBYTECODE=1 "$python" python/tests/run_tests.py
+[ "$("$root/bin/ascii_image_dump" --version)" = "ascii_image_dump $version" ] || fail "the tool's version"
 "$root/bin/ascii_image_dump" "$sample" 1 1 1 2 2 >"$scratch/dump.txt"
 expect_table "$scratch/dump.txt"
 
