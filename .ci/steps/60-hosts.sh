@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The README's examples beyond C and C++: C# under Mono, Node.js with koffi
 # from npm, LuaJIT, and the Python examples that need more than numpy (a
-# dask cluster, a matplotlib picture, mypy on a typed caller). Every tool is
+# dask cluster, a matplotlib picture, mypy on a typed caller) and the
+# agreement of inspect() with the tool's --inspect. Every tool is
 # installed here, so a skipped test is a failure.
 set -euo pipefail
 source .ci/lib.sh
@@ -17,7 +18,7 @@ ctest --preset ci -L hosts --no-tests=error
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 QUOR_ASCII_IMAGE_LIBRARY="$PWD/build/ci/lib/libquor_ascii_image.so.1" QUOR_ASCII_IMAGE_DUMP="$PWD/build/ci/bin/ascii_image_dump" \
-  PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 python/tests/run_tests.py -k "dask or plane or mypy" | tee "$log"
+  PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 python/tests/run_tests.py -k "dask or plane or mypy or tool" | tee "$log"
 if grep -q "skipped" "$log"; then
   echo "a Python example's test was skipped"
   exit 1

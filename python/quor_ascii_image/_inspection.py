@@ -13,6 +13,7 @@ Counting the lines of a large file is the only step that looks at all of
 it; it runs over the mapped file with numpy, in blocks, at memory speed.
 """
 
+import collections
 import dataclasses
 import mmap
 import os
@@ -23,7 +24,7 @@ from typing import Any, Iterator, List, Optional, Tuple, Union
 import numpy
 import numpy.typing
 
-__all__ = ["AsciiImageInfo", "inspect_file", "ImageText"]
+__all__ = ["AsciiImageInfo", "ImageText", "inspect_file", "suggest_fields_per_line"]
 
 LINE_LIMIT = 4095
 _LINE_FEED = 0x0A
@@ -278,3 +279,24 @@ def inspect_file(text: ImageText) -> Optional[AsciiImageInfo]:
     first_line, _ = text.physical_line(first_start)
     fields_per_line = count_fields(pieces(first_line)[first_index])
     return AsciiImageInfo(header_lines + all_lines, header_lines, data_lines, all_lines - data_lines, fields_per_line)
+
+
+def suggest_fields_per_line(text: ImageText, data_lines: int) -> int:
+    """The fields per line that ascii_image_dump --inspect suggests, for
+    files whose data lines differ in their field counts: the count most of
+    the first data_lines data lines have (the larger of two held by as many),
+    lowered to one more than the fewest fields a read takes from one of them
+    (a lone line feed after a trailing delimiter included), and at least 1.
+    It looks at every line, in Python: for the rare file that needs it."""
+    _, start, index = text.header()
+    counts: "collections.Counter[int]" = collections.Counter()
+    fewest_taken = LINE_LIMIT  # more fields than a line can hold
+    for number, line in text.data_lines(start, index, 0):
+        if number >= data_lines:
+            break
+        counts[count_fields(line)] += 1
+        fewest_taken = min(fewest_taken, len(fields(line)))
+    if not counts:
+        return 1
+    most_common = max(counts, key=lambda count: (counts[count], count))
+    return max(1, min(most_common, fewest_taken + 1))

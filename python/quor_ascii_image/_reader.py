@@ -7,7 +7,7 @@ import math
 import operator
 import os
 import sys
-from typing import Iterable, List, Optional, Sequence, Tuple, Union
+from typing import Callable, Iterable, List, Optional, Sequence, Tuple, Union
 
 import numpy
 
@@ -23,7 +23,7 @@ from ._errors import (
     open_error,
     why_open_fails,
 )
-from ._inspection import AsciiImageInfo, ImageText, fields, inspect_file, open_text
+from ._inspection import AsciiImageInfo, ImageText, fields, inspect_file, open_text, suggest_fields_per_line
 from ._library import LibraryName, load_library
 
 __all__ = ["AsciiImageInfo", "inspect", "path_codec", "read_ascii_image", "read_many"]
@@ -164,7 +164,9 @@ def read_ascii_image(
 
     field_counts: up to three integers whose sum is the number of fields
         taken from each data line (or one integer); None takes the fields
-        of the first data line.
+        of the first data line, or, where that count cannot read the file
+        (the first data line has no field, or more than a later one), the
+        count that ascii_image_dump --inspect suggests.
     extents: up to two integers whose product is the number of data lines
         read (or one integer); None takes the data lines up to and including
         the last one that holds a number (see inspect).
@@ -188,22 +190,53 @@ def read_ascii_image(
     fill = _fill_value(fill)
     counts = None if field_counts is None else _int32_arguments(field_counts, 3, 0, "field_counts")
     dimensions = None if extents is None else _int32_arguments(extents, 2, 1, "extents")
+    fields_found = counts is None
     if counts is None or dimensions is None:
         info = inspect(path)
-        if counts is None:
-            counts = [info.fields_per_line, 0, 0]
         if dimensions is None:
             dimensions = [info.data_lines, 1]
-    fields_per_line = _int32(sum(counts), "the sum of field_counts")
-    data_line_count = _int32(math.prod(dimensions), "the product of extents")
+        if counts is None:
+            counts = [info.fields_per_line, 0, 0]
+            if info.fields_per_line == 0 and info.data_lines > 0:  # a blank or unmarked first line
+                counts[0] = _suggested_fields_per_line(path, math.prod(dimensions))
+    _shape(counts, dimensions)  # a bad shape fails before the library is loaded
     function = load_library(library)
+    values, status = _call(function, encoded, counts, dimensions, fill)
+    if status == ASCII_IMAGE_MISSING_FIELD and fields_found:
+        # The first data line has more fields than some later line: take
+        # the count --inspect suggests, with which every line reads.
+        suggested = _suggested_fields_per_line(path, math.prod(dimensions))
+        if suggested != counts[0]:
+            counts = [suggested, 0, 0]
+            values, status = _call(function, encoded, counts, dimensions, fill)
+    if status != ASCII_IMAGE_OK:
+        raise _failure(status, path, values, sum(counts), math.prod(dimensions), fill)
+    return values
 
+
+def _call(
+    function: Callable[..., int], encoded: bytes, counts: List[int], dimensions: List[int], fill: float
+) -> Tuple[Planes, int]:
+    fields_per_line, data_line_count = _shape(counts, dimensions)
     values = numpy.full((max(fields_per_line, 0), max(data_line_count, 0)), fill, dtype=numpy.float64)
     pointer = values.ctypes.data_as(ctypes.POINTER(ctypes.c_double)) if values.size else None
-    status = function(encoded, *counts, *dimensions, pointer)
-    if status != ASCII_IMAGE_OK:
-        raise _failure(status, path, values, fields_per_line, data_line_count, fill)
-    return values
+    return values, function(encoded, *counts, *dimensions, pointer)
+
+
+def _shape(counts: List[int], dimensions: List[int]) -> Tuple[int, int]:
+    """fields_per_line and data_line_count, which must be 32-bit too."""
+    return (
+        _int32(sum(counts), "the sum of field_counts"),
+        _int32(math.prod(dimensions), "the product of extents"),
+    )
+
+
+def _suggested_fields_per_line(path: PathName, data_lines: int) -> int:
+    try:
+        with open_text(_local_path(path)) as text:
+            return suggest_fields_per_line(text, data_lines)
+    except OSError as error:
+        raise open_error(path, error) from None
 
 
 def read_many(

@@ -9,7 +9,7 @@ import pytest
 
 from conftest import REPO_ROOT
 from image_cases import CASES
-from quor_ascii_image import AsciiImageError, inspect
+from quor_ascii_image import AsciiImageError, inspect, read_ascii_image
 
 TOOL = os.environ.get("QUOR_ASCII_IMAGE_DUMP")
 EXAMPLES = sorted((REPO_ROOT / "examples").glob("*.txt")) + sorted((REPO_ROOT / "tests" / "inspect").glob("*.txt"))
@@ -52,3 +52,16 @@ def test_cases(write_file, name):
 @pytest.mark.parametrize("path", EXAMPLES, ids=[path.name for path in EXAMPLES])
 def test_repository_files(path):
     assert_agree(path)
+
+
+@pytest.mark.parametrize("path", EXAMPLES, ids=[path.name for path in EXAMPLES])
+def test_a_read_without_counts_is_the_read_with_the_suggested_ones(path, library_path):
+    """Also where the field counts vary, the first data line's count
+    cannot read the file and the read takes the tool's suggestion."""
+    suggested = tool_inspection(path)["suggested"]
+    values = read_ascii_image(path, library=library_path)
+    if suggested is None:
+        assert values.size == 0
+        return
+    given = read_ascii_image(path, suggested["field_counts"], suggested["extents"], library=library_path)
+    assert values.shape == given.shape and values.tobytes() == given.tobytes()
