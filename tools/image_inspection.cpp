@@ -7,12 +7,21 @@
 
 #include "base/bit_scan.h"
 #include "base/byte_class.h"
+#include "base/inline_hints.h"
+#include "kernel/batch_kernels.h"
+#include "kernel/instruction_set.h"
+#include "kernel/processor_features.h"
 #include "kernel/word_digits.h"
 #include "number/convert_field.h"
 #include "platform/file_source.h"
+#include "text/field_index.h"
 #include "text/field_splitter.h"
 #include "text/header_line.h"
 #include "text/line_reader.h"
+
+#if QUOR_USE_AVX512
+#include "kernel/avx512_batch_kernels.h"
+#endif
 
 namespace quor {
 namespace {
@@ -47,6 +56,16 @@ struct rare_bytes {
 };
 
 constexpr rare_bytes k_any_rare_bytes{true, true, true};
+
+// Whether the field index alone tells everything a run of whole lines holds:
+// no zero byte (find_field_index reports one), no carriage return (one
+// before a line feed would start a field of its own in the index), no tab
+// and no comma (the decimal comma's signs are not in the index).
+bool fits_index(const unsigned char *begin, const unsigned char *end) {
+    const auto length = static_cast<std::size_t>(end - begin);
+    return std::memchr(begin, '\r', length) == nullptr && std::memchr(begin, '\t', length) == nullptr &&
+           std::memchr(begin, ',', length) == nullptr;
+}
 
 rare_bytes find_rare_bytes(const unsigned char *begin, const unsigned char *end) {
     const auto length = static_cast<std::size_t>(end - begin);
@@ -94,15 +113,16 @@ const unsigned char *find_field_end(const unsigned char *field) {
 
 // A field that starts with a digit, or with a sign and a digit, holds a
 // number; every other one is asked of the conversion itself.
-bool holds_number(const unsigned char *field, const unsigned char *readable) {
+QUOR_NEVER_INLINE bool converts_to_number(const unsigned char *field, const unsigned char *readable) {
+    double value = 0;
+    return convert_field(field, readable, &value).stored;
+}
+
+QUOR_ALWAYS_INLINE bool holds_number(const unsigned char *field, const unsigned char *readable) {
     // The sign is stepped over without a branch: signed and unsigned fields
     // come mixed in many files.
     const bool sign = field[0] == '-' || field[0] == '+';
-    if (is_digit(field[sign ? 1 : 0])) {
-        return true;
-    }
-    double value = 0;
-    return convert_field(field, readable, &value).stored;
+    return is_digit(field[sign ? 1 : 0]) || converts_to_number(field, readable);
 }
 
 // Looks at the delimiters [run, field) that stand between two fields, or
@@ -271,6 +291,7 @@ struct inspector {
     bool first_has_number = false;
     std::uint64_t cut_candidate = 0; // a line of k_line_limit bytes without a line feed
     bool last_complete = true;       // the last line ended in a line feed or was full
+    bool avx512 = false;             // the field index's byte masks by AVX-512
 };
 
 mistake_lines *mistake_of(inspector *state, mistake_kind kind) {
@@ -337,9 +358,71 @@ void inspect_line(inspector *state, const line_reader &reader, const line_view &
     add_data_line(state, facts, number);
 }
 
+#if QUOR_USE_AVX512
+QUOR_AVX512_TARGET bool index_run_avx512(const unsigned char *begin, const unsigned char *end, field_index *index) {
+    return find_field_index(begin, end, index, avx512_batch_kernels::classify_stretch);
+}
+#endif
+
+bool index_run(const inspector &state, const unsigned char *begin, const unsigned char *end, field_index *index) {
+#if QUOR_USE_AVX512
+    if (state.avx512) {
+        return index_run_avx512(begin, end, index);
+    }
+#else
+    (void)state;
+#endif
+    return find_field_index(begin, end, index, portable_batch_kernels::classify_stretch);
+}
+
+// The data lines of a run of whole lines that fits the field index: each
+// line's fields are the index's starts up to its line feed, a start at the
+// line feed itself being the lone line feed of a line that ends in a
+// delimiter (or of a blank line).
+void inspect_indexed_run(inspector *state, const field_index &index, const unsigned char *begin,
+                         const unsigned char *end, const unsigned char *readable) {
+    const auto length = static_cast<std::size_t>(end - begin);
+    for (std::size_t line = 0; line < length;) {
+        data_line_facts facts{};
+        std::size_t from = line;
+        for (;; from += 64) {
+            std::uint64_t starts = bits_from(index.starts, from);
+            const std::uint64_t line_feeds = bits_from(index.line_feeds, from);
+            // The starts up to and including the line's line feed.
+            const std::uint64_t lowest_line_feed = line_feeds & (~line_feeds + 1);
+            starts &= line_feeds == 0 ? ~std::uint64_t{0} : lowest_line_feed | (lowest_line_feed - 1);
+            const bool lone_line_feed = (starts & lowest_line_feed) != 0;
+            facts.taken += lone_line_feed ? 1 : 0;
+            starts &= ~lowest_line_feed;
+            // Counted one by one, not by a population count, which the
+            // x86-64 baseline lacks.
+            while (starts != 0) {
+                ++facts.taken;
+                facts.with_number += holds_number(begin + from + lowest_set_bit(starts), readable) ? 1 : 0;
+                starts &= starts - 1;
+            }
+            if (line_feeds != 0) {
+                facts.fields = facts.taken - (lone_line_feed ? 1 : 0);
+                from += static_cast<std::size_t>(lowest_set_bit(line_feeds));
+                break;
+            }
+        }
+        add_data_line(state, facts, start_line(state));
+        line = from + 1;
+    }
+    state->last_complete = true;
+}
+
 // The data lines of a run of whole lines in the block, [begin, end): each
 // ends in its line feed, and holds at most k_line_limit bytes.
 void inspect_run(inspector *state, const line_reader &reader, const unsigned char *begin, const unsigned char *end) {
+    if (fits_index(begin, end)) {
+        field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by index_run
+        if (index_run(*state, begin, end, &index)) {
+            inspect_indexed_run(state, index, begin, end, reader.limit + k_padding);
+            return;
+        }
+    }
     const rare_bytes rare = find_rare_bytes(begin, end);
     const unsigned char *const readable = reader.limit + k_padding;
     for (const unsigned char *line = begin; line != end;) {
@@ -430,6 +513,7 @@ bool inspect_image(const char *path, image_inspection *inspection) {
     line_reader &reader = readers.front();
     start_line_reader(&reader, &source);
     inspector state{inspection, {}, {}};
+    state.avx512 = has_avx512_batch_kernels();
     line_view line{};
     // Header lines one by one; data lines a run of whole lines at a time where
     // the block holds one, as the reader takes them.
