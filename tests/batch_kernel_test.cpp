@@ -85,9 +85,9 @@ TYPED_TEST(BatchKernels, ShortNumbersMatchThePortableSet) {
     std::mt19937_64 random(1818);
     for (int round = 0; round < 50000; ++round) {
         std::string run = random_text(random, 256);
-        std::uint32_t offsets[8];
-        for (std::uint32_t &offset : offsets) {
-            offset = static_cast<std::uint32_t>(random() % (run.size() - 8));
+        std::uint16_t offsets[8];
+        for (std::uint16_t &offset : offsets) {
+            offset = static_cast<std::uint16_t>(random() % (run.size() - 8));
             // Mostly a plain short number, sometimes with more digits.
             if (random() % 4 != 0) {
                 std::string number = (random() % 3 == 0) ? "-" : "";

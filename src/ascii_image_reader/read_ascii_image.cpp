@@ -169,9 +169,12 @@ inline constexpr std::size_t k_batch_lines = 32;
 inline constexpr std::size_t k_batch_fields = 8;
 
 // Where the fields of a batch of lines start: for field j, the offsets of
-// its lines' starts in the run, and which of the lines have one.
+// its lines' starts in the run (16 bits, as the kernels take them), and
+// which of the lines have one.
+static_assert(k_run_stretches * k_stretch_size <= 65536);
+
 struct field_batch {
-    std::uint32_t offsets[k_batch_fields][k_batch_lines];
+    std::uint16_t offsets[k_batch_fields][k_batch_lines];
     std::uint32_t present[k_batch_fields];
     std::size_t lines;
 };
@@ -205,7 +208,7 @@ QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t r
             std::uint64_t starts = bits_from(index.starts, at) & (line_feeds ^ (line_feeds - 1));
             for (; j < fields && starts != 0; ++j) {
                 batch->offsets[j][line] =
-                    static_cast<std::uint32_t>(at + static_cast<std::size_t>(lowest_set_bit(starts)));
+                    static_cast<std::uint16_t>(at + static_cast<std::size_t>(lowest_set_bit(starts)));
                 batch->present[j] |= 1U << line;
                 starts &= starts - 1;
             }
@@ -224,7 +227,7 @@ QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t r
                     break;
                 }
                 starts &= starts - 1;
-                batch->offsets[j][line] = static_cast<std::uint32_t>(start);
+                batch->offsets[j][line] = static_cast<std::uint16_t>(start);
                 batch->present[j] |= 1U << line;
             }
         }

@@ -56,10 +56,10 @@ struct avx512_batch_kernels : portable_batch_kernels {
         return _mm512_and_si512(_mm512_srlv_epi64(lanes, _mm512_slli_epi64(at, 3)), _mm512_set1_epi64(0xFF));
     }
 
-    QUOR_AVX512_TARGET static std::uint32_t store_short_numbers(const unsigned char *run, const std::uint32_t *offsets,
+    QUOR_AVX512_TARGET static std::uint32_t store_short_numbers(const unsigned char *run, const std::uint16_t *offsets,
                                                                 std::uint32_t present, double *slots) {
         const auto lanes = static_cast<__mmask8>(present);
-        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(offsets));
+        const __m256i index = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(offsets)));
         const __m512i text = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), lanes, index, run, 1);
 
         const __m512i first = _mm512_and_si512(text, _mm512_set1_epi64(0xFF));

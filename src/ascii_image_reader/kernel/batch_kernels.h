@@ -7,7 +7,9 @@
 //                                      bytes of the 64 bytes from p on
 //   std::uint32_t store_short_numbers(run, offsets, present, slots)
 //                                      for each lane k of `present` (bits
-//                                      0-7), the field at run + offsets[k]:
+//                                      0-7), the field at run + offsets[k]
+//                                      (eight 16-bit offsets: a run is
+//                                      shorter than 64 KiB):
 //                                      when its first 8 bytes hold a short
 //                                      plain number (below), its double is
 //                                      stored in slots[k]; returns the lanes
@@ -110,7 +112,7 @@ struct portable_batch_kernels {
         return true;
     }
 
-    static std::uint32_t store_short_numbers(const unsigned char *run, const std::uint32_t *offsets,
+    static std::uint32_t store_short_numbers(const unsigned char *run, const std::uint16_t *offsets,
                                              std::uint32_t present, double *slots) {
         std::uint32_t left = 0;
         for (int k = 0; k < 8; ++k) {
