@@ -40,6 +40,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "kernel/instruction_set.h"
 #include "kernel/portable_kernels.h"
@@ -80,8 +81,14 @@ using kernels = portable_kernels;
 using compiled_kernel_sets = kernel_set_list<portable_kernels>;
 #endif
 
+// Whether `set` is among those the kernel test walks.
+template <class set, class... sets> constexpr bool is_listed(kernel_set_list<sets...> /*list*/) {
+    return (std::is_same_v<set, sets> || ...);
+}
+
 static_assert(kernel_set<portable_kernels>);
 static_assert(kernel_set<kernels>);
+static_assert(is_listed<kernels>(compiled_kernel_sets{}), "the kernel test must hold the chosen set");
 
 } // namespace quor
 
