@@ -10,7 +10,8 @@
 #     scratch root (the machine's /usr is never touched) and used by the
 #     same consumers;
 #   - the Windows zips: a C program linked by lld-link against
-#     quor_ascii_image.lib alone, run under Wine, x64 and x86;
+#     quor_ascii_image.lib alone, run under Wine, x64 and x86, and the
+#     zip's tool;
 #   - the wheel: installed with pip --no-index into a fresh venv (numpy from
 #     the system), imported and used from another folder, no variable set.
 #
@@ -152,6 +153,9 @@ for zip in "${zips[@]}"; do
   echo "$arch: lld-link program under Wine:"
   (cd "$run" && wine read_sample.exe </dev/null | tee output.txt)
   expect_table "$run/output.txt"
+  # The zip's tool, with the DLL beside it as the zip has them.
+  (cd "$run" && wine "$root/bin/ascii_image_dump.exe" sample.txt 1 1 1 2 2 </dev/null | tr -d '\r' >dump.txt)
+  expect_table "$run/dump.txt"
 done
 
 step "wheel $wheel"
