@@ -8,7 +8,8 @@ $TMPDIR/aibench, made by its gen_data.py), in one run:
    suggested counts returns OK with every slot written (every field of
    these files holds a number). Its time beside the library's own read of
    the same file (the tool's --inspect as a process; the read as one call
-   through ctypes, allocation and NaN fill outside the clock).
+   through ctypes, allocation and NaN fill outside the clock), run in turn,
+   medians.
 2. Writing every value as text: the tool (read and write, one process)
    against numpy.savetxt(fmt="%.17g") of the same array; the text read back
    by the library gives the same bits, and --format npy loads with
@@ -25,6 +26,7 @@ import ctypes
 import json
 import os
 import pathlib
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -64,8 +66,11 @@ def timed(command, runs):
 
 
 def check_inspection(library, data, variant, about, runs, failures):
+    """Inspect and read in turn, run after run, so that a drift of the
+    machine's speed meets both alike; medians, and the median of the
+    pairs' ratios."""
     path = data / about["file"]
-    inspect_seconds, output = timed([str(TOOL), "--inspect", "--json", str(path)], runs)
+    _, output = timed([str(TOOL), "--inspect", "--json", str(path)], 1)
     facts = json.loads(output)
     fields = facts["fields_per_line"]
     suggested = facts["suggested"]
@@ -73,17 +78,19 @@ def check_inspection(library, data, variant, about, runs, failures):
     if facts["data_lines"] != about["lines"] or fields != expected_fields or facts["mistakes"]:
         failures.append("%s: inspection %s" % (variant, facts))
         return
-    read_seconds = None
+    inspect_times, read_times = [], []
     for _ in range(runs):
+        inspect_times.append(timed([str(TOOL), "--inspect", "--json", str(path)], 1)[0])
         status, values, seconds = read_planes(
             library, path, suggested["fields_per_line"], suggested["data_line_count"])
-        read_seconds = seconds if read_seconds is None else min(read_seconds, seconds)
+        read_times.append(seconds)
     unset = int(numpy.isnan(values).sum())
     if status != 0 or unset != 0:
         failures.append("%s: read with the suggested counts: status %d, %d slots unset" % (variant, status, unset))
+    ratios = [a / b for a, b in zip(inspect_times, read_times)]
     print("%-9s %9d lines  suggested %d x %d  inspect %.3f s  read %.3f s  (inspect / read %.2f)" % (
         variant, facts["data_lines"], suggested["fields_per_line"], suggested["data_line_count"],
-        inspect_seconds, read_seconds, inspect_seconds / read_seconds))
+        statistics.median(inspect_times), statistics.median(read_times), statistics.median(ratios)))
 
 
 def check_output(library, data, variant, about, runs, scratch, failures):
@@ -126,7 +133,7 @@ def main():
     parser.add_argument("--variants", default="int,short,long,long_csv,mixed",
                         help="files to inspect (default all)")
     parser.add_argument("--output-variants", default="short", help="files to write as text (default short)")
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=7)
     args = parser.parse_args()
     manifest_path = args.data / "manifest.json"
     if not manifest_path.exists():

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -163,6 +164,51 @@ void expect_suggestion_reads(const std::string &path, const std::string &raw,
     }
 }
 
+// Every fact of two inspections, for a comparison.
+auto facts_of(const quor::image_inspection &i) {
+    std::vector<std::uint64_t> facts = {i.lines,
+                                        i.header_lines,
+                                        i.first_data_line,
+                                        i.data_lines,
+                                        i.trailing_lines,
+                                        i.fields,
+                                        i.fields_without_number,
+                                        i.has_suggestion ? 1U : 0U,
+                                        i.suggested_fields_per_line,
+                                        i.suggested_data_line_count};
+    if (i.data_lines != 0) {
+        const quor::fields_per_line_facts &f = i.fields_per_line;
+        facts.insert(facts.end(), {f.first, f.most_common, f.min, f.max, f.first_change_line});
+    }
+    for (const quor::mistake_lines &m : i.mistakes) {
+        facts.insert(facts.end(), {m.first_line, m.lines});
+    }
+    return facts;
+}
+
+// The inspection of one file: both roads find the same facts, its counts
+// are the model's, and its suggestion reads.
+void check_inspection(const std::string &path, const std::string &raw) {
+    SCOPED_TRACE(path);
+    const quor::image_inspection inspection = inspect(path);
+    quor::image_inspection line_by_line{};
+    ASSERT_TRUE(quor::inspect_image(path.c_str(), &line_by_line, false));
+    EXPECT_EQ(facts_of(inspection), facts_of(line_by_line));
+    const model_counts expected = count_by_model(raw);
+    EXPECT_EQ(inspection.lines, expected.lines);
+    EXPECT_EQ(inspection.header_lines, expected.header_lines);
+    EXPECT_EQ(inspection.first_data_line != 0, expected.has_data_line);
+    EXPECT_EQ(inspection.data_lines, expected.data_lines);
+    EXPECT_EQ(inspection.trailing_lines, expected.trailing_lines);
+    EXPECT_EQ(inspection.fields, expected.fields);
+    EXPECT_EQ(inspection.fields_without_number, expected.fields_without_number);
+    EXPECT_EQ(inspection.has_suggestion, expected.data_lines != 0);
+    if (inspection.has_suggestion) {
+        EXPECT_EQ(inspection.fields_per_line.first, expected.first_fields);
+        expect_suggestion_reads(path, raw, inspection);
+    }
+}
+
 TEST(Inspection, AgreesWithTheFormatAndTheReadOnEveryCorpusFile) {
     std::vector<std::string> paths;
     for (const char *folder : {"fuzz/corpus/read", "tests/inspect", "examples"}) {
@@ -174,22 +220,27 @@ TEST(Inspection, AgreesWithTheFormatAndTheReadOnEveryCorpusFile) {
     }
     ASSERT_GT(paths.size(), 100U);
     for (const std::string &path : paths) {
-        SCOPED_TRACE(path);
-        const std::string raw = file_bytes(path);
-        const quor::image_inspection inspection = inspect(path);
-        const model_counts expected = count_by_model(raw);
-        EXPECT_EQ(inspection.lines, expected.lines);
-        EXPECT_EQ(inspection.header_lines, expected.header_lines);
-        EXPECT_EQ(inspection.first_data_line != 0, expected.has_data_line);
-        EXPECT_EQ(inspection.data_lines, expected.data_lines);
-        EXPECT_EQ(inspection.trailing_lines, expected.trailing_lines);
-        EXPECT_EQ(inspection.fields, expected.fields);
-        EXPECT_EQ(inspection.fields_without_number, expected.fields_without_number);
-        EXPECT_EQ(inspection.has_suggestion, expected.data_lines != 0);
-        if (inspection.has_suggestion) {
-            EXPECT_EQ(inspection.fields_per_line.first, expected.first_fields);
-            expect_suggestion_reads(path, raw, inspection);
+        check_inspection(path, file_bytes(path));
+    }
+}
+
+// Files of the bytes that matter, lines up to a few 64-byte words long (the
+// field index's unit) and a few long enough to be cut.
+TEST(Inspection, AgreesWithTheFormatAndTheReadOnRandomFiles) {
+    const std::string alphabet = "0123456789-+.e,, ;:\r\n\n\n\t#xz";
+    std::mt19937 random(16);
+    const quor_test::temp_folder folder;
+    for (int file = 0; file < 400; ++file) {
+        std::string raw;
+        const int lines = static_cast<int>(random() % 40);
+        for (int line = 0; line < lines; ++line) {
+            const std::size_t length = random() % 16 == 0 ? 4090 + random() % 20 : random() % 150;
+            for (std::size_t k = 0; k < length; ++k) {
+                raw += alphabet[random() % alphabet.size()];
+            }
+            raw += random() % 4 == 0 ? "\r\n" : "\n";
         }
+        check_inspection(folder.write("random.txt", raw), raw);
     }
 }
 

@@ -22,6 +22,9 @@
 #if QUOR_USE_AVX512
 #include "kernel/avx512_batch_kernels.h"
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quor {
 namespace {
@@ -57,14 +60,46 @@ struct rare_bytes {
 
 constexpr rare_bytes k_any_rare_bytes{true, true, true};
 
-// Whether the field index alone tells everything a run of whole lines holds:
-// no zero byte (find_field_index reports one), no carriage return (one
-// before a line feed would start a field of its own in the index), no tab
-// and no comma (the decimal comma's signs are not in the index).
-bool fits_index(const unsigned char *begin, const unsigned char *end) {
+// What a run of whole lines holds beyond what the field index tells. A tab
+// sends the run line by line; a zero byte too (find_field_index refuses
+// it). Carriage returns and commas are looked at from each field's start.
+struct run_bytes {
+    bool tab;
+    bool carriage_return;
+    bool comma;
+};
+
+// Whether [begin, end) holds a carriage return that no line feed follows;
+// the byte at `end` is readable. In a file of CR LF lines every line has a
+// carriage return: one pass over the run spares each line a search.
+bool holds_lone_carriage_return(const unsigned char *begin, const unsigned char *end) {
+    const unsigned char *p = begin;
+#if defined(__SSE2__)
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    __m128i lone = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
+        lone = _mm_or_si128(lone,
+                            _mm_andnot_si128(_mm_cmpeq_epi8(next, line_feed), _mm_cmpeq_epi8(here, carriage_return)));
+    }
+    if (_mm_movemask_epi8(lone) != 0) {
+        return true;
+    }
+#endif
+    for (; p != end; ++p) {
+        if (p[0] == '\r' && p[1] != '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+run_bytes find_run_bytes(const unsigned char *begin, const unsigned char *end) {
     const auto length = static_cast<std::size_t>(end - begin);
-    return std::memchr(begin, '\r', length) == nullptr && std::memchr(begin, '\t', length) == nullptr &&
-           std::memchr(begin, ',', length) == nullptr;
+    return run_bytes{std::memchr(begin, '\t', length) != nullptr, std::memchr(begin, '\r', length) != nullptr,
+                     std::memchr(begin, ',', length) != nullptr};
 }
 
 rare_bytes find_rare_bytes(const unsigned char *begin, const unsigned char *end) {
@@ -220,7 +255,8 @@ struct data_run {
     std::vector<std::uint16_t> field_counts_seen; // the nonzero entries above
 };
 
-void add_line(data_run *run, const data_line_facts &facts, std::uint64_t line, std::uint64_t first_fields) {
+QUOR_ALWAYS_INLINE void add_line(data_run *run, const data_line_facts &facts, std::uint64_t line,
+                                 std::uint64_t first_fields) {
     run_totals &totals = run->totals;
     ++totals.lines;
     totals.fields += facts.fields;
@@ -246,7 +282,7 @@ void add_line(data_run *run, const data_line_facts &facts, std::uint64_t line, s
 }
 
 // Adds the lines of `later` to `earlier`, and empties `later`.
-void merge(data_run *earlier, data_run *later) {
+QUOR_NEVER_INLINE void merge(data_run *earlier, data_run *later) {
     run_totals &to = earlier->totals;
     const run_totals &from = later->totals;
     to.lines += from.lines;
@@ -291,6 +327,7 @@ struct inspector {
     bool first_has_number = false;
     std::uint64_t cut_candidate = 0; // a line of k_line_limit bytes without a line feed
     bool last_complete = true;       // the last line ended in a line feed or was full
+    bool by_index = true;            // runs of whole lines from the field index
     bool avx512 = false;             // the field index's byte masks by AVX-512
 };
 
@@ -307,7 +344,7 @@ std::uint64_t start_line(inspector *state) {
     return ++state->result->lines;
 }
 
-void add_data_line(inspector *state, const data_line_facts &facts, std::uint64_t line) {
+QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &facts, std::uint64_t line) {
     if (facts.zero_byte) {
         note(mistake_of(state, mistake_kind::zero_byte), line);
     }
@@ -375,15 +412,45 @@ bool index_run(const inspector &state, const unsigned char *begin, const unsigne
     return find_field_index(begin, end, index, portable_batch_kernels::classify_stretch);
 }
 
-// The data lines of a run of whole lines that fits the field index: each
-// line's fields are the index's starts up to its line feed, a start at the
-// line feed itself being the lone line feed of a line that ends in a
-// delimiter (or of a blank line).
+// The delimiters that end at `end` (a field's start, or the text's end) on
+// the line that starts at `line`, as note_delimiters looks at them. Mostly
+// one delimiter between two fields.
+QUOR_ALWAYS_INLINE void note_delimiters_before(data_line_facts *facts, const unsigned char *line,
+                                               const unsigned char *end, bool before_field) {
+    if (before_field && end - line >= 2 && !has_class(end[-2], k_delimiter)) {
+        if (end[-1] != ',') {
+            facts->plain_separator = true;
+            return;
+        }
+        const bool between_digits = is_digit(end[-2]) && is_digit(*end);
+        facts->digit_comma = facts->digit_comma || between_digits;
+        facts->delimiter_comma = facts->delimiter_comma || !between_digits;
+        return;
+    }
+    const unsigned char *run = end;
+    while (run != line && has_class(run[-1], k_delimiter)) {
+        --run;
+    }
+    if (run != end) {
+        note_delimiters(facts, run, end, run != line, before_field);
+    }
+}
+
+// The data lines of a run of whole lines that the field index describes:
+// each line's fields are the index's starts up to its line feed, a start at
+// the line feed itself being the lone line feed of a line that ends in a
+// delimiter (or of a blank line). With `returns`, the run holds carriage
+// returns: a start at the one the translation drops before a line feed is
+// that lone line feed too. With `commas`, the delimiters before each field
+// are looked at for decimal commas.
+template <bool returns, bool commas>
 void inspect_indexed_run(inspector *state, const field_index &index, const unsigned char *begin,
-                         const unsigned char *end, const unsigned char *readable) {
+                         const unsigned char *end, const unsigned char *readable, bool lone_returns) {
     const auto length = static_cast<std::size_t>(end - begin);
     for (std::size_t line = 0; line < length;) {
         data_line_facts facts{};
+        const unsigned char *const line_begin = begin + line;
+        bool lone_line_feed = false;
         std::size_t from = line;
         for (;; from += 64) {
             std::uint64_t starts = bits_from(index.starts, from);
@@ -391,37 +458,68 @@ void inspect_indexed_run(inspector *state, const field_index &index, const unsig
             // The starts up to and including the line's line feed.
             const std::uint64_t lowest_line_feed = line_feeds & (~line_feeds + 1);
             starts &= line_feeds == 0 ? ~std::uint64_t{0} : lowest_line_feed | (lowest_line_feed - 1);
-            const bool lone_line_feed = (starts & lowest_line_feed) != 0;
-            facts.taken += lone_line_feed ? 1 : 0;
+            lone_line_feed = (starts & lowest_line_feed) != 0;
             starts &= ~lowest_line_feed;
             // Counted one by one, not by a population count, which the
             // x86-64 baseline lacks.
-            while (starts != 0) {
-                ++facts.taken;
-                facts.with_number += holds_number(begin + from + lowest_set_bit(starts), readable) ? 1 : 0;
-                starts &= starts - 1;
+            for (; starts != 0; starts &= starts - 1) {
+                const unsigned char *const field = begin + from + lowest_set_bit(starts);
+                if (returns && field[0] == '\r' && field[1] == '\n') {
+                    lone_line_feed = true;
+                    continue;
+                }
+                ++facts.fields;
+                facts.with_number += holds_number(field, readable) ? 1 : 0;
+                if (commas) {
+                    note_delimiters_before(&facts, line_begin, field, true);
+                }
             }
             if (line_feeds != 0) {
-                facts.fields = facts.taken - (lone_line_feed ? 1 : 0);
                 from += static_cast<std::size_t>(lowest_set_bit(line_feeds));
                 break;
             }
         }
+        const unsigned char *const line_feed = begin + from;
+        const bool dropped = returns && line_feed != line_begin && line_feed[-1] == '\r';
+        const unsigned char *const text_end = line_feed - (dropped ? 1 : 0);
+        if (returns && lone_returns) {
+            facts.carriage_return =
+                std::memchr(line_begin, '\r', static_cast<std::size_t>(text_end - line_begin)) != nullptr;
+        }
+        if (commas && lone_line_feed) {
+            note_delimiters_before(&facts, line_begin, text_end, false);
+        }
+        facts.taken = facts.fields + (lone_line_feed ? 1 : 0);
         add_data_line(state, facts, start_line(state));
         line = from + 1;
     }
     state->last_complete = true;
 }
 
+// The data lines of a run of whole lines, from the field index.
+bool inspect_indexed(inspector *state, const unsigned char *begin, const unsigned char *end,
+                     const unsigned char *readable) {
+    const run_bytes bytes = find_run_bytes(begin, end);
+    field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by index_run
+    if (bytes.tab || !index_run(*state, begin, end, &index)) {
+        return false;
+    }
+    if (bytes.carriage_return) {
+        const bool lone = holds_lone_carriage_return(begin, end);
+        bytes.comma ? inspect_indexed_run<true, true>(state, index, begin, end, readable, lone)
+                    : inspect_indexed_run<true, false>(state, index, begin, end, readable, lone);
+    } else {
+        bytes.comma ? inspect_indexed_run<false, true>(state, index, begin, end, readable, false)
+                    : inspect_indexed_run<false, false>(state, index, begin, end, readable, false);
+    }
+    return true;
+}
+
 // The data lines of a run of whole lines in the block, [begin, end): each
 // ends in its line feed, and holds at most k_line_limit bytes.
 void inspect_run(inspector *state, const line_reader &reader, const unsigned char *begin, const unsigned char *end) {
-    if (fits_index(begin, end)) {
-        field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by index_run
-        if (index_run(*state, begin, end, &index)) {
-            inspect_indexed_run(state, index, begin, end, reader.limit + k_padding);
-            return;
-        }
+    if (state->by_index && inspect_indexed(state, begin, end, reader.limit + k_padding)) {
+        return;
     }
     const rare_bytes rare = find_rare_bytes(begin, end);
     const unsigned char *const readable = reader.limit + k_padding;
@@ -502,7 +600,7 @@ const char *mistake_key(mistake_kind kind) {
     return "";
 }
 
-bool inspect_image(const char *path, image_inspection *inspection) {
+bool inspect_image(const char *path, image_inspection *inspection, bool by_index) {
     *inspection = image_inspection{};
     file_source source{};
     if (path == nullptr || path[0] == '\0' || !open_file_source(path, &source)) {
@@ -513,6 +611,7 @@ bool inspect_image(const char *path, image_inspection *inspection) {
     line_reader &reader = readers.front();
     start_line_reader(&reader, &source);
     inspector state{inspection, {}, {}};
+    state.by_index = by_index;
     state.avx512 = has_avx512_batch_kernels();
     line_view line{};
     // Header lines one by one; data lines a run of whole lines at a time where

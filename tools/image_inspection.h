@@ -62,7 +62,10 @@ inline const mistake_lines &mistake(const image_inspection &inspection, mistake_
 
 // Reads the whole file once. Returns false when it cannot be opened (the
 // read's ASCII_IMAGE_OPEN_FAILED); every file that opens gives an inspection.
-bool inspect_image(const char *path, image_inspection *inspection);
+// Runs of whole lines are inspected from the reader's field index where it
+// describes them; `by_index` false takes every line on its own instead, the
+// same facts by another road, which the tests hold the first to.
+bool inspect_image(const char *path, image_inspection *inspection, bool by_index = true);
 
 } // namespace quor
 
