@@ -5,6 +5,7 @@ import json
 import os
 import subprocess
 
+import numpy
 import pytest
 
 from conftest import REPO_ROOT
@@ -65,3 +66,23 @@ def test_a_read_without_counts_is_the_read_with_the_suggested_ones(path, library
         return
     given = read_ascii_image(path, suggested["field_counts"], suggested["extents"], library=library_path)
     assert values.shape == given.shape and values.tobytes() == given.tobytes()
+
+
+def random_file(generator):
+    """Bytes that stress the rules: markers, delimiters, line ends, 0x1A,
+    zero bytes, signs and points, and now and then a line past 4095 bytes."""
+    alphabet = [b"1", b"23", b"-", b"+", b".", b"e", b"x", b" ", b",", b";", b":", b"\t", b"\n", b"\n", b"\r\n",
+                b"\r", b"#", b"*", b"\0", b"\x1a", b"\x0b"]
+    weights = numpy.array([8, 6, 1, 1, 2, 1, 1, 6, 2, 1, 1, 1, 6, 2, 2, 1, 1, 1, 0.3, 0.2, 0.5])
+    parts = generator.choice(len(alphabet), size=generator.integers(0, 200), p=weights / weights.sum())
+    content = b"".join(alphabet[k] for k in parts)
+    if generator.random() < 0.1:
+        cut = generator.integers(0, len(content) + 1)
+        content = content[:cut] + b"9 " * int(generator.integers(2040, 2100)) + content[cut:]
+    return content
+
+
+def test_random_files(write_file):
+    generator = numpy.random.default_rng(1617)
+    for _ in range(300):
+        assert_agree(write_file(random_file(generator)))
