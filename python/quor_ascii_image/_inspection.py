@@ -286,9 +286,21 @@ def suggest_fields_per_line(text: ImageText, data_lines: int) -> int:
     files whose data lines differ in their field counts: the count most of
     the first data_lines data lines have (the larger of two held by as many),
     lowered to one more than the fewest fields a read takes from one of them
-    (a lone line feed after a trailing delimiter included), and at least 1.
-    It looks at every line, in Python: for the rare file that needs it."""
+    (a lone line feed after a trailing delimiter included), and at least 1."""
     _, start, index = text.header()
+    tally = _field_tally(text, start, data_lines) if index == 0 else None
+    if tally is None:  # cut lines or zero bytes: line by line
+        tally = _field_tally_by_line(text, start, index, data_lines)
+    counts, fewest_taken = tally
+    if not counts.any():
+        return 1
+    most_common = len(counts) - 1 - int(numpy.argmax(counts[::-1]))  # the larger of a tie
+    return max(1, min(most_common, fewest_taken + 1))
+
+
+def _field_tally_by_line(
+    text: ImageText, start: int, index: int, data_lines: int
+) -> Tuple["numpy.typing.NDArray[numpy.int64]", int]:
     counts: "collections.Counter[int]" = collections.Counter()
     fewest_taken = LINE_LIMIT  # more fields than a line can hold
     for number, line in text.data_lines(start, index, 0):
@@ -296,7 +308,88 @@ def suggest_fields_per_line(text: ImageText, data_lines: int) -> int:
             break
         counts[count_fields(line)] += 1
         fewest_taken = min(fewest_taken, len(fields(line)))
-    if not counts:
-        return 1
-    most_common = max(counts, key=lambda count: (counts[count], count))
-    return max(1, min(most_common, fewest_taken + 1))
+    tally = numpy.zeros(max(counts, default=0) + 1, dtype=numpy.int64)
+    for count, lines in counts.items():
+        tally[count] = lines
+    return tally, fewest_taken
+
+
+_CHUNK = 1 << 23
+
+
+def _field_tally(
+    text: ImageText, start: int, data_lines: int
+) -> Optional[Tuple["numpy.typing.NDArray[numpy.int64]", int]]:
+    """(how many of the first data_lines lines from start have each field
+    count, the fewest fields a read takes from one of them), found with
+    numpy over chunks of whole lines; None where a line is cut or holds a
+    zero byte, which this does not model."""
+    tally = numpy.zeros(1, dtype=numpy.int64)
+    fewest_taken = LINE_LIMIT
+    left = data_lines
+    while left > 0 and start < text.end:
+        line_feed = text.data.find(b"\n", min(start + _CHUNK, text.end) - 1, text.end)
+        stop = text.end if line_feed < 0 else line_feed + 1
+        chunk = text.bytes[start:stop]
+        if numpy.count_nonzero(chunk == 0):
+            return None
+        counts, taken = _chunk_field_counts(chunk)
+        if counts is None:
+            return None
+        counts, taken = counts[:left], taken[:left]
+        left -= counts.size
+        tally = _added(tally, numpy.bincount(counts))
+        fewest_taken = min(fewest_taken, int(taken.min()))
+        start = stop
+    return tally, fewest_taken
+
+
+def _added(
+    tally: "numpy.typing.NDArray[numpy.int64]", more: "numpy.typing.NDArray[numpy.int64]"
+) -> "numpy.typing.NDArray[numpy.int64]":
+    if more.size > tally.size:
+        tally, more = more, tally
+    tally = tally.copy()
+    tally[: more.size] += more
+    return tally
+
+
+def _chunk_field_counts(
+    chunk: "numpy.typing.NDArray[numpy.uint8]",
+) -> Tuple[Optional["numpy.typing.NDArray[numpy.int64]"], "numpy.typing.NDArray[numpy.int64]"]:
+    """The field count of each line of chunk (whole lines) and the fields a
+    read takes from it; None for the counts where a line is longer than
+    4095 bytes."""
+    is_line_feed = chunk == _LINE_FEED
+    # a carriage return right before a line feed is dropped: it ends the text
+    ends_text = is_line_feed.copy()
+    ends_text[:-1] |= (chunk[:-1] == 0x0D) & is_line_feed[1:]
+    is_delimiter = (chunk == 0x20) | (chunk == 0x2C) | (chunk == 0x3B) | (chunk == 0x3A)
+    in_field = ~(is_delimiter | ends_text)
+    field_starts = in_field.copy()
+    field_starts[1:] &= ~in_field[:-1]
+
+    line_ends = numpy.flatnonzero(is_line_feed)
+    terminated = numpy.ones(line_ends.size, dtype=bool)
+    if chunk.size and not is_line_feed[-1]:
+        line_ends = numpy.append(line_ends, chunk.size - 1)
+        terminated = numpy.append(terminated, False)
+    line_starts = numpy.empty_like(line_ends)
+    line_starts[0:1] = 0
+    line_starts[1:] = line_ends[:-1] + 1
+    # the text's last byte: before the line feed, and before a dropped
+    # carriage return
+    text_ends = numpy.where(terminated, line_ends - 1, line_ends)
+    dropped = terminated & (text_ends >= line_starts)
+    dropped[dropped] = ends_text[text_ends[dropped]]
+    text_ends = text_ends - dropped
+    if ((text_ends - line_starts + 1 + terminated) > LINE_LIMIT).any():
+        return None, numpy.empty(0, numpy.int64)
+    # no field starts on a line feed or a dropped carriage return, so the
+    # starts of a whole line are those of its text
+    counts = numpy.add.reduceat(field_starts, line_starts, dtype=numpy.int64)
+    # a read also takes the line feed as a field of its own after an empty
+    # text or one that ends in a delimiter
+    empty = text_ends < line_starts
+    lone_line_feed = terminated & (empty | is_delimiter[numpy.maximum(text_ends, 0)])
+    return counts, counts + lone_line_feed

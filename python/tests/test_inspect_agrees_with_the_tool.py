@@ -11,6 +11,7 @@ import pytest
 from conftest import REPO_ROOT
 from image_cases import CASES
 from quor_ascii_image import AsciiImageError, inspect, read_ascii_image
+from quor_ascii_image._inspection import open_text, suggest_fields_per_line
 
 TOOL = os.environ.get("QUOR_ASCII_IMAGE_DUMP")
 EXAMPLES = sorted((REPO_ROOT / "examples").glob("*.txt")) + sorted((REPO_ROOT / "tests" / "inspect").glob("*.txt"))
@@ -86,3 +87,19 @@ def test_random_files(write_file):
     generator = numpy.random.default_rng(1617)
     for _ in range(300):
         assert_agree(write_file(random_file(generator)))
+
+
+def test_random_files_get_the_tools_suggested_fields(write_file):
+    """The count a read without counts falls back to where the first data
+    line's cannot read the file; half the files have no zero byte or 0x1A,
+    so that the count is found by the block-wise path too."""
+    generator = numpy.random.default_rng(1618)
+    for k in range(300):
+        content = random_file(generator)
+        if k % 2:
+            content = content.replace(b"\0", b"").replace(b"\x1a", b"")
+        path = write_file(content)
+        suggested = tool_inspection(path)["suggested"]
+        if suggested is not None:
+            with open_text(path) as text:
+                assert suggest_fields_per_line(text, suggested["data_line_count"]) == suggested["fields_per_line"], content
