@@ -61,6 +61,12 @@ SEEDS = {
     # The same with a 0x1A right after the block boundary.
     "eof_byte_after_block": header((1, 0, 0), (3, 1), filler=4) + b"\n1\n\x1a2\n3\n",
     "eof_byte_second_block": header((1, 0, 0), (3, 1), filler=7) + b"1\n2\x1a\n3\n",
+    # Lines wider than one 64-byte mask of the indexed reading, fields
+    # beyond it, and a missing one.
+    "wide_lines": header((3, 0, 0), (4, 1)) + b"1" + b" " * 70 + b"2,3\n-4.5" + b";" * 66 + b"6 7\n8 9 1\n" + b"2" + b" " * 80 + b"\n",
+    # Two runs of long numbers: the first, indexed, leaves most fields to
+    # the field conversion, and the reading goes on in turn.
+    "long_number_runs": header((4, 4, 0), (6, 6)) + (b"0.00026583553044967666, -9.845790155787258e-05, " * 4 + b"\n") * 36,
 }
 for index in range(16):
     SEEDS["breach_%02d" % index] = header(breach=index) + SAMPLE + b"5 6 7\n" * 4
