@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """What a file holds, found by the library's own rules: its header lines,
-its data lines, the fields of its first data line and how many data lines
-end with one that holds a number.
+its data lines up to the last one that holds a number, and the fields of
+its first data line.
 
 The file is seen as the library reads it: a carriage return before a line
 feed is dropped, the byte 0x1A ends the input, a line holds at most 4095
@@ -15,6 +15,7 @@ it; it runs over the mapped file with numpy, in blocks, at memory speed.
 
 import collections
 import dataclasses
+import errno
 import mmap
 import os
 import re
@@ -80,6 +81,8 @@ def content(line: bytes) -> bytes:
 
 
 def fields(line: bytes) -> List[bytes]:
+    """The fields a read takes from a line, a lone line feed after a
+    trailing delimiter included."""
     return _FIELD.findall(content(line))
 
 
@@ -139,7 +142,9 @@ class ImageText:
         self.data = data
         end = data.find(_END_OF_INPUT)
         self.end = len(data) if end < 0 else end
-        self.bytes = numpy.frombuffer(data, dtype=numpy.uint8, count=self.end) if self.end else numpy.empty(0, numpy.uint8)
+        self.bytes = numpy.empty(0, numpy.uint8)
+        if self.end:
+            self.bytes = numpy.frombuffer(data, dtype=numpy.uint8, count=self.end)
 
     def __enter__(self) -> "ImageText":
         return self
@@ -151,7 +156,10 @@ class ImageText:
         """Unmaps the file (on Windows a mapped file cannot be deleted)."""
         self.bytes = numpy.empty(0, numpy.uint8)
         if isinstance(self.data, mmap.mmap):
-            self.data.close()
+            try:
+                self.data.close()
+            except BufferError:  # a view of it is still alive (a traceback's): unmapped when it goes
+                pass
 
     def physical_line(self, start: int) -> Tuple[bytes, int]:
         """The physical line at start and where the next one starts."""
@@ -251,7 +259,7 @@ def open_text(path: Any) -> ImageText:
     with open(path, "rb") as handle:
         status = os.fstat(handle.fileno())
         if stat.S_ISDIR(status.st_mode):
-            raise IsADirectoryError(21, os.strerror(21), path)
+            raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
         if not stat.S_ISREG(status.st_mode):
             raise ValueError(
                 "%r is not a regular file: its counts cannot be found without consuming it; give field_counts "

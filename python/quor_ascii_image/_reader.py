@@ -124,18 +124,6 @@ def _fill_value(fill: object) -> float:
         raise TypeError("fill must be a real number, not %s" % type(fill).__name__) from None
 
 
-def _inspect_text(path: PathName) -> Tuple[ImageText, Optional[AsciiImageInfo]]:
-    try:
-        text = open_text(_local_path(path))
-    except OSError as error:
-        raise open_error(path, error) from None
-    try:
-        return text, inspect_file(text)
-    except BaseException:
-        text.close()
-        raise
-
-
 def inspect(path: PathName) -> AsciiImageInfo:
     """What the file holds, by the library's rules: its header lines, the
     fields of its first data line, the data lines up to and including the
@@ -146,8 +134,8 @@ def inspect(path: PathName) -> AsciiImageInfo:
     line or is not a regular file; all but the last are AsciiImageErrors.
     """
     _encode_path(path)
-    text, info = _inspect_text(path)
-    text.close()
+    with _opened(path) as text:
+        info = inspect_file(text)
     if info is None:
         raise AsciiImageContentError(ASCII_IMAGE_NO_DATA_LINE, path, detail=_NO_DATA_LINE)
     return info
@@ -231,12 +219,17 @@ def _shape(counts: List[int], dimensions: List[int]) -> Tuple[int, int]:
     )
 
 
-def _suggested_fields_per_line(path: PathName, data_lines: int) -> int:
+def _opened(path: PathName) -> ImageText:
+    """The file mapped, or the AsciiImageOpenError that says why not."""
     try:
-        with open_text(_local_path(path)) as text:
-            return suggest_fields_per_line(text, data_lines)
+        return open_text(_local_path(path))
     except OSError as error:
         raise open_error(path, error) from None
+
+
+def _suggested_fields_per_line(path: PathName, data_lines: int) -> int:
+    with _opened(path) as text:
+        return suggest_fields_per_line(text, data_lines)
 
 
 def read_many(

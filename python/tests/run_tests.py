@@ -21,7 +21,8 @@ def main():
     import pytest
 
     sys.dont_write_bytecode = True
-    return pytest.main(["-p", "no:cacheprovider", "-q", "-rs", os.path.dirname(os.path.abspath(__file__))] + sys.argv[1:])
+    folder = os.path.dirname(os.path.abspath(__file__))
+    return pytest.main(["-p", "no:cacheprovider", "-q", "-rs", folder] + sys.argv[1:])
 
 
 # Worker processes that tests start (multiprocessing's spawn) import this

@@ -102,4 +102,5 @@ def test_random_files_get_the_tools_suggested_fields(write_file):
         suggested = tool_inspection(path)["suggested"]
         if suggested is not None:
             with open_text(path) as text:
-                assert suggest_fields_per_line(text, suggested["data_line_count"]) == suggested["fields_per_line"], content
+                found = suggest_fields_per_line(text, suggested["data_line_count"])
+            assert found == suggested["fields_per_line"], content

@@ -21,7 +21,9 @@ def png_size(path):
     return struct.unpack(">II", data[16:24])
 
 
-@pytest.mark.skipif(importlib.util.find_spec("matplotlib") is None, reason="needs matplotlib (Debian: python3-matplotlib)")
+@pytest.mark.skipif(
+    importlib.util.find_spec("matplotlib") is None, reason="needs matplotlib (Debian: python3-matplotlib)"
+)
 def test_the_example_draws_the_readme_picture(tmp_path, library_path):
     environment = dict(os.environ, QUOR_ASCII_IMAGE_LIBRARY=library_path, PYTHONPATH=str(PYTHON_DIR),
                        MPLCONFIGDIR=str(tmp_path))
