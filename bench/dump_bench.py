@@ -11,9 +11,10 @@ $TMPDIR/aibench, made by its gen_data.py), in one run:
    through ctypes, allocation and NaN fill outside the clock), run in turn,
    medians.
 2. Writing every value as text: the tool (read and write, one process)
-   against numpy.savetxt(fmt="%.17g") of the same array; the text read back
-   by the library gives the same bits, and --format npy loads with
-   numpy.load to the same bits.
+   against numpy.savetxt(fmt="%.17g") of the same array, on the harness's
+   short file (5.38 M x 3) and on 5 M x 3 random doubles of 17 digits; the
+   text read back by the library gives the same bits, and --format npy
+   loads with numpy.load to the same bits.
 
     /usr/bin/python3 bench/dump_bench.py [--data DIR] [--variants short,long] [--runs 3]
 
@@ -93,15 +94,13 @@ def check_inspection(library, data, variant, about, runs, failures):
         statistics.median(inspect_times), statistics.median(read_times), statistics.median(ratios)))
 
 
-def check_output(library, data, variant, about, runs, scratch, failures):
-    path = data / about["file"]
-    lines = about["lines"]
+def check_output(library, path, lines, runs, scratch, failures, name):
     counts = ["3", "0", "0", str(lines), "1"]
-    text = scratch / ("%s.out.txt" % variant)
+    text = scratch / ("%s.out.txt" % name)
     tool_seconds, _ = timed([str(TOOL), "-o", str(text), str(path)] + counts, runs)
     status, original, _ = read_planes(library, path, 3, lines)
     rows = original.T  # one row per data line, as the tool writes them
-    savetxt = scratch / ("%s.savetxt.txt" % variant)
+    savetxt = scratch / ("%s.savetxt.txt" % name)
     savetxt_seconds = None
     for _ in range(runs):
         start = time.perf_counter()
@@ -110,20 +109,30 @@ def check_output(library, data, variant, about, runs, scratch, failures):
         savetxt_seconds = elapsed if savetxt_seconds is None else min(savetxt_seconds, elapsed)
     status_back, back, _ = read_planes(library, text, 3, lines)
     same_text = status == 0 and status_back == 0 and back.tobytes() == original.tobytes()
-    npy = scratch / ("%s.npy" % variant)
+    npy = scratch / ("%s.npy" % name)
     subprocess.run([str(TOOL), "--format", "npy", "-o", str(npy), str(path)] + counts, check=True)
     loaded = numpy.load(npy)
     same_npy = loaded.shape == original.shape and loaded.tobytes() == original.tobytes()
     if not same_text:
-        failures.append("%s: the tool's text does not read back to the same bits" % variant)
+        failures.append("%s: the tool's text does not read back to the same bits" % name)
     if not same_npy:
-        failures.append("%s: the .npy does not load to the same bits" % variant)
+        failures.append("%s: the .npy does not load to the same bits" % name)
     print("%-9s %9d x 3 values as text: ascii_image_dump (read + write) %.2f s (%d MB), numpy.savetxt %%.17g %.2f s "
           "(%d MB); text reads back to the same bits: %s; .npy loads to the same bits: %s" % (
-              variant, lines, tool_seconds, text.stat().st_size // 10**6, savetxt_seconds,
+              name, lines, tool_seconds, text.stat().st_size // 10**6, savetxt_seconds,
               savetxt.stat().st_size // 10**6, same_text, same_npy))
     for file in (text, savetxt, npy):
         file.unlink()
+
+
+def random_doubles_file(scratch, lines):
+    """A file of `lines` x 3 doubles of every magnitude, each written with 17
+    significant digits (numpy.savetxt %.17g reads back to the same bits)."""
+    generator = numpy.random.default_rng(16)
+    values = generator.standard_normal((lines, 3)) * 10.0 ** generator.integers(-300, 300, (lines, 3))
+    path = scratch / "random.txt"
+    numpy.savetxt(path, values, fmt="%.17g", header="x y z")
+    return path
 
 
 def main():
@@ -132,8 +141,12 @@ def main():
                         default=pathlib.Path(os.environ.get("TMPDIR", "/tmp")) / "aibench")
     parser.add_argument("--variants", default="int,short,long,long_csv,mixed",
                         help="files to inspect (default all)")
-    parser.add_argument("--output-variants", default="short", help="files to write as text (default short)")
-    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--output-variants", default="short,random",
+                        help="files to write as text (default short and random: --random-lines x 3 doubles "
+                             "of 17 digits)")
+    parser.add_argument("--random-lines", type=int, default=5000000)
+    parser.add_argument("--runs", type=int, default=7, help="runs of inspect and read")
+    parser.add_argument("--output-runs", type=int, default=3, help="runs of each writer (the fastest counts)")
     args = parser.parse_args()
     manifest_path = args.data / "manifest.json"
     if not manifest_path.exists():
@@ -147,9 +160,14 @@ def main():
     failures = []
     for variant in args.variants.split(","):
         check_inspection(library, args.data, variant, manifest[variant], args.runs, failures)
-    with tempfile.TemporaryDirectory() as scratch:
+    with tempfile.TemporaryDirectory() as folder:
+        scratch = pathlib.Path(folder)
         for variant in filter(None, args.output_variants.split(",")):
-            check_output(library, args.data, variant, manifest[variant], args.runs, pathlib.Path(scratch), failures)
+            if variant == "random":
+                path, lines = random_doubles_file(scratch, args.random_lines), args.random_lines
+            else:
+                path, lines = args.data / manifest[variant]["file"], manifest[variant]["lines"]
+            check_output(library, path, lines, args.output_runs, scratch, failures, variant)
     for failure in failures:
         print("FAILED: " + failure, file=sys.stderr)
     return 1 if failures else 0
