@@ -2,7 +2,8 @@
 # ascii_image_dump as a user runs it: help and version on stdout with exit
 # 0; every failure one line on stderr, nothing on stdout, exit 1 (2 for a
 # wrong usage); the sample read, written to a file, inspected.
-#   cmake -DTOOL=... -DSAMPLE=.../examples/sample.txt -DSOURCE_DIR=... -DWORK=dir -P check_ascii_image_dump.cmake
+#   cmake -DTOOL=... -DSAMPLE=.../examples/sample.txt -DSOURCE_DIR=... -DWORK=dir
+#         [-DEMULATOR=<runs a cross-built program>] -P check_ascii_image_dump.cmake
 
 function(fail message)
   message(FATAL_ERROR "${message}")
@@ -10,7 +11,7 @@ endfunction()
 
 # Runs the tool with ARGN; sets out, err and code in the caller.
 function(run)
-  execute_process(COMMAND "${TOOL}" ${ARGN} OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE c)
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" ${ARGN} OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE c)
   set(out "${o}" PARENT_SCOPE)
   set(err "${e}" PARENT_SCOPE)
   set(code "${c}" PARENT_SCOPE)
@@ -101,7 +102,7 @@ endif()
 expect_success("${SAMPLE}" 3 0 0 4 1)
 
 # The README shows this inspection of the sample, word for word.
-execute_process(COMMAND "${TOOL}" --inspect examples/sample.txt WORKING_DIRECTORY "${SOURCE_DIR}"
+execute_process(COMMAND ${EMULATOR} "${TOOL}" --inspect examples/sample.txt WORKING_DIRECTORY "${SOURCE_DIR}"
                 OUTPUT_VARIABLE out RESULT_VARIABLE code)
 file(READ "${SOURCE_DIR}/tests/packaging/sample_inspection.txt" shown)
 if(NOT code EQUAL 0 OR NOT out STREQUAL shown)
