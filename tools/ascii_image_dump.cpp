@@ -242,7 +242,7 @@ std::string unreadable_counts(const char *path, int64_t fields, int64_t lines) {
     const auto size = static_cast<int64_t>(info.st_size);
     if (lines > size / line_bytes) {
         return std::string(path) + " holds " + std::to_string(size) + " bytes, too few for " + std::to_string(lines) +
-               " data lines of " + std::to_string(fields) + " fields";
+               " data lines of " + std::to_string(fields) + (fields == 1 ? " field" : " fields");
     }
     return "";
 }
