@@ -3,7 +3,7 @@
 # a bounded time, with one worker per processor, each on a scratch copy of
 # the target's seed corpus and the regression inputs. Any finding fails the
 # step; the executions of every target and of the whole step are printed.
-#   FUZZ_SECONDS   wall time per target (default 60)
+#   FUZZ_SECONDS   wall time per target (default 90)
 #   FUZZ_WORKERS   workers per target (default: the processors present)
 #   FUZZ_MAX_LEN   largest input tried (default 16384)
 set -euo pipefail
@@ -11,7 +11,7 @@ source .ci/lib.sh
 ci_install cmake ninja-build clang libclang-rt-14-dev
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
-seconds=${FUZZ_SECONDS:-60}
+seconds=${FUZZ_SECONDS:-90}
 workers=${FUZZ_WORKERS:-$(nproc)}
 max_len=${FUZZ_MAX_LEN:-16384}
 no_aslr=()
