@@ -141,6 +141,13 @@ bool convert_lines_in_turn(line_reader *reader, const unsigned char *whole, std:
     return true;
 }
 
+// What the batch kernel left of fields it was given, and how many there
+// were (a missing last field counted too).
+struct kernel_share {
+    std::size_t left;
+    std::size_t fields;
+};
+
 #if QUOR_USE_AVX512
 // The field index of a run, its byte masks found by AVX-512.
 QUOR_AVX512_TARGET bool find_field_index_avx512(const unsigned char *begin, const unsigned char *end,
@@ -177,13 +184,6 @@ struct field_batch {
     std::uint16_t offsets[k_batch_fields][k_batch_lines];
     std::uint32_t present[k_batch_fields];
     std::size_t lines;
-};
-
-// What the kernel left of a run's fields, and how many there were (a
-// missing last field counted too).
-struct kernel_share {
-    std::size_t left;
-    std::size_t fields;
 };
 
 // Fills `batch` with the lines from offset *begin of the run on, at most
@@ -308,15 +308,19 @@ QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned
 // How a read converts its runs of whole lines: in turn, or indexed where
 // the processor has the AVX-512 kernels. Whether it has them is asked once
 // per read, after its first runs (read_image.h), so that a small file never
-// pays for the question. A run in which the kernel took less than half the fields (long
-// numbers) is read faster in turn: the next runs are, and every so often
-// one is indexed again, to follow what the file holds.
+// pays for the question. Where the kernel valued less than half of the last
+// k_share_sample fields or more (long numbers), the next k_runs_in_turn
+// runs are read faster in turn; then the read tries the index again, to
+// follow what the file holds. The sample spans runs: the few lines of a run
+// at a block's end say little.
 struct run_conversion {
     int runs_before_choice;
     bool kernels;
     int runs_in_turn;
+    kernel_share sample;
 };
 
+inline constexpr std::size_t k_share_sample = 256;
 inline constexpr int k_runs_in_turn = 256;
 
 bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::int64_t fields_per_line,
@@ -331,10 +335,13 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
         if (conversion->runs_in_turn > 0) {
             --conversion->runs_in_turn;
         } else {
-            kernel_share share{0, 0};
-            const bool complete =
-                convert_indexed_lines(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken, &share);
-            conversion->runs_in_turn = share.left * 2 > share.fields ? k_runs_in_turn : 0;
+            kernel_share &sample = conversion->sample;
+            const bool complete = convert_indexed_lines(reader, whole, fields_per_line, data_line_count, slots,
+                                                        line_slot, taken, &sample);
+            if (sample.fields >= k_share_sample) {
+                conversion->runs_in_turn = sample.left * 2 > sample.fields ? k_runs_in_turn : 0;
+                sample = kernel_share{0, 0};
+            }
             return complete;
         }
     }
@@ -351,7 +358,7 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
 std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, std::int64_t fields_per_line,
                              std::int64_t data_line_count, const slot_layout &slots, int runs_before_kernel_choice) {
     double *line_slot = slots.first_slot;
-    run_conversion conversion{runs_before_kernel_choice, false, 0};
+    run_conversion conversion{runs_before_kernel_choice, false, 0, {0, 0}};
     if (!convert_line_alone(reader, first_line, fields_per_line, line_slot, slots.field_stride)) {
         return ASCII_IMAGE_MISSING_FIELD;
     }
