@@ -13,8 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/batch_kernels.h"
-#include "kernel/processor_features.h"
+#include "kernel/batch_kernel_sets.h"
 #include "number/convert_field.h"
 #include "support/bits.h"
 
@@ -39,7 +38,7 @@ template <class set> bool runs_here() {
     if constexpr (std::is_same_v<set, portable_batch_kernels>) {
         return true;
     } else {
-        return quor::has_avx512_batch_kernels();
+        return quor::has_run_time_batch_kernels();
     }
 }
 

@@ -8,9 +8,7 @@
 #include "base/bit_scan.h"
 #include "base/byte_class.h"
 #include "base/inline_hints.h"
-#include "kernel/batch_kernels.h"
-#include "kernel/instruction_set.h"
-#include "kernel/processor_features.h"
+#include "kernel/batch_kernel_sets.h"
 #include "kernel/word_digits.h"
 #include "number/convert_field.h"
 #include "platform/file_source.h"
@@ -19,9 +17,6 @@
 #include "text/header_line.h"
 #include "text/line_reader.h"
 
-#if QUOR_USE_AVX512
-#include "kernel/avx512_batch_kernels.h"
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -328,7 +323,7 @@ struct inspector {
     std::uint64_t cut_candidate = 0; // a line of k_line_limit bytes without a line feed
     bool last_complete = true;       // the last line ended in a line feed or was full
     bool by_index = true;            // runs of whole lines from the field index
-    bool avx512 = false;             // the field index's byte masks by AVX-512
+    bool run_time_kernels = false;   // the field index's byte masks by the run-time set
 };
 
 mistake_lines *mistake_of(inspector *state, mistake_kind kind) {
@@ -395,20 +390,15 @@ void inspect_line(inspector *state, const line_reader &reader, const line_view &
     add_data_line(state, facts, number);
 }
 
-#if QUOR_USE_AVX512
-QUOR_AVX512_TARGET bool index_run_avx512(const unsigned char *begin, const unsigned char *end, field_index *index) {
-    return find_field_index(begin, end, index, avx512_batch_kernels::classify_stretch);
+QUOR_RUN_TIME_BATCH_TARGET bool index_run_by_run_time_kernels(const unsigned char *begin, const unsigned char *end,
+                                                              field_index *index) {
+    return find_field_index(begin, end, index, run_time_batch_kernels::classify_stretch);
 }
-#endif
 
 bool index_run(const inspector &state, const unsigned char *begin, const unsigned char *end, field_index *index) {
-#if QUOR_USE_AVX512
-    if (state.avx512) {
-        return index_run_avx512(begin, end, index);
+    if (state.run_time_kernels) {
+        return index_run_by_run_time_kernels(begin, end, index);
     }
-#else
-    (void)state;
-#endif
     return find_field_index(begin, end, index, portable_batch_kernels::classify_stretch);
 }
 
@@ -612,7 +602,7 @@ bool inspect_image(const char *path, image_inspection *inspection, bool by_index
     start_line_reader(&reader, &source);
     inspector state{inspection, {}, {}};
     state.by_index = by_index;
-    state.avx512 = has_avx512_batch_kernels();
+    state.run_time_kernels = has_run_time_batch_kernels();
     line_view line{};
     // Header lines one by one; data lines a run of whole lines at a time where
     // the block holds one, as the reader takes them.

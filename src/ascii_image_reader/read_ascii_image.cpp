@@ -9,9 +9,7 @@
 
 #include "base/bit_scan.h"
 #include "base/inline_hints.h"
-#include "kernel/batch_kernels.h"
-#include "kernel/instruction_set.h"
-#include "kernel/processor_features.h"
+#include "kernel/batch_kernel_sets.h"
 #include "number/convert_field.h"
 #include "platform/address_space.h"
 #include "platform/file_source.h"
@@ -148,11 +146,11 @@ struct kernel_share {
     std::size_t fields;
 };
 
-#if QUOR_USE_AVX512
-// The field index of a run, its byte masks found by AVX-512.
-QUOR_AVX512_TARGET bool find_field_index_avx512(const unsigned char *begin, const unsigned char *end,
-                                                field_index *index) {
-    return find_field_index(begin, end, index, avx512_batch_kernels::classify_stretch);
+// The field index of a run, its byte masks found by the batch kernels
+// chosen at run time (kernel/batch_kernel_sets.h).
+QUOR_RUN_TIME_BATCH_TARGET bool find_field_index_run_time(const unsigned char *begin, const unsigned char *end,
+                                                          field_index *index) {
+    return find_field_index(begin, end, index, run_time_batch_kernels::classify_stretch);
 }
 
 // The line feed of the line that starts at `begin`; the run's lines are
@@ -255,7 +253,7 @@ QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned
                                              kernel_share *share) {
     const unsigned char *const run = reader->next;
     field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
-    if (!find_field_index_avx512(run, whole, &index)) {
+    if (!find_field_index_run_time(run, whole, &index)) {
         return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken);
     }
     const unsigned char *const padded_end = reader->limit + k_padding;
@@ -272,7 +270,7 @@ QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned
             share->fields += batch.lines;
             for (std::size_t first = 0; first < batch.lines; first += k_kernel_lines) {
                 const std::uint32_t present = (batch.present[j] >> first) & 0xFFU;
-                std::uint32_t left = avx512_batch_kernels::store_short_numbers(
+                std::uint32_t left = run_time_batch_kernels::store_short_numbers(
                     run, batch.offsets[j] + first, present, plane_slot + static_cast<std::ptrdiff_t>(first));
                 while (left != 0) {
                     ++share->left;
@@ -303,10 +301,10 @@ QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned
     *taken = i;
     return true;
 }
-#endif
 
 // How a read converts its runs of whole lines: in turn, or indexed where
-// the processor has the AVX-512 kernels. Whether it has them is asked once
+// the build has batch kernels to choose at run time and the processor has
+// them (the AVX-512 set, kernel/batch_kernel_sets.h). Whether it has them is asked once
 // per read, after its first runs (read_image.h), so that a small file never
 // pays for the question. Where the kernel valued less than half of the last
 // k_share_sample fields or more (long numbers), the next k_runs_in_turn
@@ -326,10 +324,12 @@ inline constexpr int k_runs_in_turn = 256;
 bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::int64_t fields_per_line,
                          std::int64_t data_line_count, const slot_layout &slots, double **line_slot,
                          std::int64_t *taken, run_conversion *conversion) {
-#if QUOR_USE_AVX512
+    if constexpr (!k_run_time_batch_kernels_compiled) {
+        return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken);
+    }
     if (conversion->runs_before_choice > 0 && --conversion->runs_before_choice == 0) {
         conversion->kernels = slots.line_stride == 1 && fields_per_line <= static_cast<std::int64_t>(k_batch_fields) &&
-                              has_avx512_batch_kernels();
+                              has_run_time_batch_kernels();
     }
     if (conversion->kernels) {
         if (conversion->runs_in_turn > 0) {
@@ -345,9 +345,6 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
             return complete;
         }
     }
-#else
-    (void)conversion;
-#endif
     return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken);
 }
 

@@ -8,7 +8,7 @@
 //
 // Each function is compiled for these instructions alone by its attribute,
 // so the rest of the library keeps the baseline, and runs only where the
-// processor has them (processor_features.h).
+// processor has them (batch_kernel_sets.h, processor_features.h).
 #ifndef QUOR_ASCII_IMAGE_AVX512_BATCH_KERNELS_H
 #define QUOR_ASCII_IMAGE_AVX512_BATCH_KERNELS_H
 
@@ -19,6 +19,10 @@
 #include "base/byte_masks.h"
 #include "kernel/batch_kernels.h"
 #include "kernel/instruction_set.h"
+
+#if !QUOR_USE_AVX512
+#error "avx512_batch_kernels.h needs QUOR_USE_AVX512 (kernel/instruction_set.h)"
+#endif
 
 // GCC 12's AVX-512 intrinsics start some results from an undefined
 // register, which -Wuninitialized reports wherever they are inlined.

@@ -29,7 +29,7 @@
 // The portable set is always compiled and is the one the kernel test holds
 // every other set to. Only the AVX-512 set pays in a read (on the baseline
 // the reader converts in turn: an index gains nothing there without several
-// fields valued at once); it is chosen at run time (processor_features.h).
+// fields valued at once); it is chosen at run time (batch_kernel_sets.h).
 #ifndef QUOR_ASCII_IMAGE_BATCH_KERNELS_H
 #define QUOR_ASCII_IMAGE_BATCH_KERNELS_H
 
@@ -38,7 +38,6 @@
 #include <cstring>
 
 #include "base/byte_masks.h"
-#include "kernel/instruction_set.h"
 #include "kernel/word_digits.h"
 
 namespace quor {
@@ -130,21 +129,8 @@ struct portable_batch_kernels {
     }
 };
 
+// A list of batch kernel sets (batch_kernel_sets.h names those compiled).
 template <class... sets> struct batch_kernel_set_list {};
-
-} // namespace quor
-
-#if QUOR_USE_AVX512
-#include "kernel/avx512_batch_kernels.h"
-#endif
-
-namespace quor {
-
-#if QUOR_USE_AVX512
-using compiled_batch_kernel_sets = batch_kernel_set_list<portable_batch_kernels, avx512_batch_kernels>;
-#else
-using compiled_batch_kernel_sets = batch_kernel_set_list<portable_batch_kernels>;
-#endif
 
 } // namespace quor
 

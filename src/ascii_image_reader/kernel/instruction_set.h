@@ -9,11 +9,12 @@
 // so that the portable kernels can be built and tested on any processor.
 //
 // QUOR_USE_AVX512 is 1 where the batch kernels' AVX-512 set is built
-// (batch_kernels.h): x86-64 with gcc or clang, outside Windows, whose gcc
-// does not align the stack for 64-byte registers. Its functions are
-// compiled for those instructions alone (QUOR_AVX512_TARGET) and run only
-// where the processor has them (processor_features.h). -DQUOR_USE_AVX512=0
-// leaves it out, so that the suite can run on the baseline set.
+// (batch_kernel_sets.h): x86-64 with gcc or clang, outside Windows, whose
+// gcc does not align the stack for 64-byte registers. Its functions are
+// compiled for those instructions alone (QUOR_AVX512_TARGET, empty where
+// the set is left out) and run only where the processor has them
+// (processor_features.h). -DQUOR_USE_AVX512=0 leaves it out, so that the
+// suite can run on the baseline set.
 //
 // QUOR_X86_64 is 1 on 64-bit x86, where SSE2 does all double arithmetic, so
 // its one control register is the whole floating-point state, and a 64-bit
@@ -51,6 +52,8 @@
 
 #if QUOR_USE_AVX512
 #define QUOR_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl")))
+#else
+#define QUOR_AVX512_TARGET
 #endif
 
 #endif
