@@ -17,10 +17,6 @@
 #include "text/header_line.h"
 #include "text/line_reader.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace quor {
 namespace {
 
@@ -64,25 +60,28 @@ struct run_bytes {
     bool comma;
 };
 
+// The high bit of each byte of `word` that equals `byte`, and no other
+// bit: exact for every byte, with no carry from one byte into the next.
+constexpr std::uint64_t bytes_equal_to(std::uint64_t word, unsigned char byte) {
+    constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t differ = word ^ (0x0101010101010101ULL * byte);
+    return ~(((differ & low_seven) + low_seven) | differ | low_seven);
+}
+
 // Whether [begin, end) holds a carriage return that no line feed follows;
 // the byte at `end` is readable. In a file of CR LF lines every line has a
 // carriage return: one pass over the run spares each line a search.
 bool holds_lone_carriage_return(const unsigned char *begin, const unsigned char *end) {
     const unsigned char *p = begin;
-#if defined(__SSE2__)
-    const __m128i carriage_return = _mm_set1_epi8('\r');
-    const __m128i line_feed = _mm_set1_epi8('\n');
-    __m128i lone = _mm_setzero_si128();
-    for (; end - p >= 16; p += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
-        lone = _mm_or_si128(lone,
-                            _mm_andnot_si128(_mm_cmpeq_epi8(next, line_feed), _mm_cmpeq_epi8(here, carriage_return)));
+    // The word at p and the word at p + 1: lane i of the second holds the
+    // byte after lane i of the first.
+    std::uint64_t lone = 0;
+    for (; end - p >= 8; p += 8) {
+        lone |= bytes_equal_to(load_word(p), '\r') & ~bytes_equal_to(load_word(p + 1), '\n');
     }
-    if (_mm_movemask_epi8(lone) != 0) {
+    if (lone != 0) {
         return true;
     }
-#endif
     for (; p != end; ++p) {
         if (p[0] == '\r' && p[1] != '\n') {
             return true;
