@@ -15,3 +15,11 @@ if [ -z "$harness" ]; then
     echo "$0: ../shared/bench/run.py not found; set QUOR_BENCH_HARNESS" >&2
     exit 2
 fi
+
+# harness_data DIR: the harness's 100 MB data files in DIR, written there
+# first when missing.
+harness_data() {
+    if [ ! -f "$1/manifest.json" ]; then
+        /usr/bin/python3 "$harness/gen_data.py" --out "$1" --mb 100
+    fi
+}

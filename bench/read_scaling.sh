@@ -27,9 +27,7 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench -j6 --target read_scaling >/dev/null
 driver=build/bench/bin/read_scaling
 
-if [ ! -f "$source_dir/manifest.json" ]; then
-    /usr/bin/python3 "$harness/gen_data.py" --out "$source_dir" --mb 100
-fi
+harness_data "$source_dir"
 mkdir -p "$work"
 
 lines_of() { # data lines of a harness file: all lines but the two header lines

@@ -26,9 +26,7 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench -j6 --target read_sizes >/dev/null
 driver=build/bench/bin/read_sizes
 
-if [ ! -f "$source_dir/manifest.json" ]; then
-    /usr/bin/python3 "$harness/gen_data.py" --out "$source_dir" --mb 100
-fi
+harness_data "$source_dir"
 mkdir -p "$work"
 
 for variant in $variants; do
