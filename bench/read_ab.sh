@@ -1,0 +1,47 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The library of the working tree against that of another revision, both
+# release builds, called in turn in one process (bench/read_ab.c) on the
+# shared harness's 100 MB files: the minimum over side-by-side calls, which
+# a shared host's swings between processes do not reach.
+#   bench/read_ab.sh REVISION                VARIANTS="int short long long_csv mixed" CALLS=11
+#   CPU=12 VARIANTS="long mixed" CALLS=21 bench/read_ab.sh origin/main
+# REVISION is built from `git archive` in $TMPDIR/quor_ab/COMMIT, outside
+# the repo, and kept for the next run. Exit status 1 when the two builds
+# give different values. CPU pins the run to one processor.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+. bench/harness_path.sh
+
+revision=${1:?usage: bench/read_ab.sh REVISION}
+commit=$(git rev-parse --short "$revision^{commit}")
+variants=${VARIANTS:-int short long long_csv mixed}
+calls=${CALLS:-11}
+source_dir=${TMPDIR:-/tmp}/aibench
+work=${TMPDIR:-/tmp}/quor_ab
+other=$work/$commit
+pin=
+[ -n "${CPU:-}" ] && pin="taskset -c $CPU"
+
+if [ ! -f "$other/build/release/lib/libquor_ascii_image.so" ]; then
+    rm -rf "$other"
+    mkdir -p "$other"
+    git archive "$commit" | tar -x -C "$other"
+    (cd "$other" && cmake --preset release >/dev/null && cmake --build --preset release -j6 --target quor_ascii_image >/dev/null)
+fi
+[ -f build/release/build.ninja ] || cmake --preset release >/dev/null
+cmake --build --preset release -j6 --target quor_ascii_image >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j6 --target read_ab >/dev/null
+driver=build/bench/bin/read_ab
+
+harness_data "$source_dir"
+for variant in $variants; do
+    file=$source_dir/$variant.txt
+    lines=$(($(wc -l <"$file") - 2))
+    cat "$file" >/dev/null # into the page cache
+    echo "## $variant: $calls calls each, $commit first"
+    $pin "$driver" 3 "$lines" "$calls" "$file" "$other/build/release/lib/libquor_ascii_image.so" \
+        build/release/lib/libquor_ascii_image.so
+done
