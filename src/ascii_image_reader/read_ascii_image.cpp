@@ -186,14 +186,14 @@ struct field_batch {
 
 // Fills `batch` with the lines from offset *begin of the run on, at most
 // `lines_left` of them, and moves *begin past them. Stops before a line that
-// misses a field before its last, and then returns false.
+// misses a field before its last, and then returns false. So every line
+// taken has every field but perhaps its last, and only the last field's
+// lines need a mask of their own, made once the lines are known.
 QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t run_length, std::size_t fields,
                                          std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
-    for (std::size_t j = 0; j < fields; ++j) {
-        batch->present[j] = 0;
-    }
     std::size_t line = 0;
     std::size_t at = *begin;
+    std::uint32_t last_missing = 0;
     bool complete = true;
     for (; line < k_batch_lines && static_cast<std::int64_t>(line) < lines_left && at < run_length; ++line) {
         const std::uint64_t line_feeds = bits_from(index.line_feeds, at);
@@ -207,7 +207,6 @@ QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t r
             for (; j < fields && starts != 0; ++j) {
                 batch->offsets[j][line] =
                     static_cast<std::uint16_t>(at + static_cast<std::size_t>(lowest_set_bit(starts)));
-                batch->present[j] |= 1U << line;
                 starts &= starts - 1;
             }
         } else {
@@ -226,15 +225,20 @@ QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t r
                 }
                 starts &= starts - 1;
                 batch->offsets[j][line] = static_cast<std::uint16_t>(start);
-                batch->present[j] |= 1U << line;
             }
         }
         if (j + 1 < fields) {
             complete = false;
             break;
         }
+        last_missing |= j < fields ? 1U << line : 0;
         at = line_feed + 1;
     }
+    const auto taken = static_cast<std::uint32_t>((std::uint64_t{1} << line) - 1);
+    for (std::size_t j = 0; j + 1 < fields; ++j) {
+        batch->present[j] = taken;
+    }
+    batch->present[fields - 1] = taken & ~last_missing;
     batch->lines = line;
     *begin = at;
     return complete;
