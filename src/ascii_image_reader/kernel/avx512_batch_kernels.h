@@ -117,6 +117,12 @@ struct avx512_batch_kernels : portable_batch_kernels {
         const __m512i magnitude = _mm512_castpd_si512(quotient);
         const __m512i bits = _mm512_mask_or_epi64(magnitude, negative, magnitude,
                                                   _mm512_set1_epi64(static_cast<long long>(0x8000000000000000ULL)));
+        // A store under a mask is slow on some processors (AMD's Zen 4
+        // among them); eight lanes all stored, the common case, need none.
+        if (stored == 0xFF) {
+            _mm512_storeu_si512(slots, bits);
+            return 0;
+        }
         _mm512_mask_storeu_epi64(slots, stored, bits);
         return present & ~static_cast<std::uint32_t>(stored);
     }
