@@ -111,9 +111,15 @@ struct avx512_batch_kernels : portable_batch_kernels {
         const __m512i value =
             _mm512_add_epi64(_mm512_mul_epu32(quads, _mm512_set1_epi64(10000)), _mm512_srli_epi64(quads, 32));
 
-        const __m512d powers = _mm512_setr_pd(1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7);
-        const __m512d quotient = _mm512_div_round_pd(_mm512_cvtepi64_pd(value), _mm512_permutexvar_pd(fraction, powers),
-                                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        // Integers (no point in any lane, as on a file of integers) are
+        // converted exactly and need no division, which is slow.
+        const __m512d digits_value = _mm512_cvtepi64_pd(value);
+        __m512d quotient = digits_value;
+        if ((pointed & stored) != 0) {
+            const __m512d powers = _mm512_setr_pd(1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7);
+            quotient = _mm512_div_round_pd(digits_value, _mm512_permutexvar_pd(fraction, powers),
+                                           _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        }
         const __m512i magnitude = _mm512_castpd_si512(quotient);
         const __m512i bits = _mm512_mask_or_epi64(magnitude, negative, magnitude,
                                                   _mm512_set1_epi64(static_cast<long long>(0x8000000000000000ULL)));
