@@ -23,3 +23,9 @@ harness_data() {
         /usr/bin/python3 "$harness/gen_data.py" --out "$1" --mb 100
     fi
 }
+
+# lines_of FILE: the data lines of a harness file, all but its two header
+# lines.
+lines_of() {
+    echo $(($(wc -l <"$1") - 2))
+}

@@ -39,7 +39,7 @@ driver=build/bench/bin/read_ab
 harness_data "$source_dir"
 for variant in $variants; do
     file=$source_dir/$variant.txt
-    lines=$(($(wc -l <"$file") - 2))
+    lines=$(lines_of "$file")
     cat "$file" >/dev/null # into the page cache
     echo "## $variant: $calls calls each, $commit first"
     $pin "$driver" 3 "$lines" "$calls" "$file" "$other/build/release/lib/libquor_ascii_image.so" \

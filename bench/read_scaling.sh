@@ -30,10 +30,6 @@ driver=build/bench/bin/read_scaling
 harness_data "$source_dir"
 mkdir -p "$work"
 
-lines_of() { # data lines of a harness file: all lines but the two header lines
-    echo $(($(wc -l <"$1") - 2))
-}
-
 counts=
 for n in 1 2 4 8 "$cpus"; do
     [ "$n" -le "$cpus" ] && case " $counts " in *" $n "*) ;; *) counts="$counts $n" ;; esac
@@ -80,5 +76,5 @@ if [ ! -f "$large" ]; then
     done
 fi
 for file in "$small" "$large"; do
-    "$driver" --memory 3 $(($(wc -l <"$file") - 2)) "$file"
+    "$driver" --memory 3 "$(lines_of "$file")" "$file"
 done

@@ -174,21 +174,26 @@ inline constexpr std::size_t k_batch_lines = 32;
 inline constexpr std::size_t k_batch_fields = 8;
 
 // Where the fields of a batch of lines start: for field j, the offsets of
-// its lines' starts in the run (16 bits, as the kernels take them), and
-// which of the lines have one.
+// its lines' starts in the run (16 bits, as the kernels take them). Every
+// line of a batch has every field but perhaps its last (find_field_batch),
+// so the lines that miss theirs are the only ones to note.
 static_assert(k_run_stretches * k_stretch_size <= 65536);
 
 struct field_batch {
     std::uint16_t offsets[k_batch_fields][k_batch_lines];
-    std::uint32_t present[k_batch_fields];
+    std::uint32_t last_field_missing; // bit i: line i has no last field
     std::size_t lines;
 };
 
+// The lines of the batch, bit i for line i, that hold field j of `fields`.
+inline std::uint32_t lines_holding(const field_batch &batch, std::size_t j, std::size_t fields) {
+    const auto lines = static_cast<std::uint32_t>((std::uint64_t{1} << batch.lines) - 1);
+    return j + 1 < fields ? lines : lines & ~batch.last_field_missing;
+}
+
 // Fills `batch` with the lines from offset *begin of the run on, at most
 // `lines_left` of them, and moves *begin past them. Stops before a line that
-// misses a field before its last, and then returns false. So every line
-// taken has every field but perhaps its last, and only the last field's
-// lines need a mask of their own, made once the lines are known.
+// misses a field before its last, and then returns false.
 QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t run_length, std::size_t fields,
                                          std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
     std::size_t line = 0;
@@ -234,11 +239,7 @@ QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t r
         last_missing |= j < fields ? 1U << line : 0;
         at = line_feed + 1;
     }
-    const auto taken = static_cast<std::uint32_t>((std::uint64_t{1} << line) - 1);
-    for (std::size_t j = 0; j + 1 < fields; ++j) {
-        batch->present[j] = taken;
-    }
-    batch->present[fields - 1] = taken & ~last_missing;
+    batch->last_field_missing = last_missing;
     batch->lines = line;
     *begin = at;
     return complete;
@@ -271,9 +272,10 @@ QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned
         const bool complete = find_field_batch(index, run_length, fields, data_line_count - i, &begin, &batch);
         for (std::size_t j = 0; j < fields; ++j) {
             double *const plane_slot = slot + static_cast<std::ptrdiff_t>(j) * slots.field_stride;
+            const std::uint32_t holding = lines_holding(batch, j, fields);
             share->fields += batch.lines;
             for (std::size_t first = 0; first < batch.lines; first += k_kernel_lines) {
-                const std::uint32_t present = (batch.present[j] >> first) & 0xFFU;
+                const std::uint32_t present = (holding >> first) & 0xFFU;
                 std::uint32_t left = run_time_batch_kernels::store_short_numbers(
                     run, batch.offsets[j] + first, present, plane_slot + static_cast<std::ptrdiff_t>(first));
                 while (left != 0) {
