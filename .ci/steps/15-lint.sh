@@ -11,7 +11,8 @@ if ! git ls-files -z 'src/*.cpp' ':!:*_win32.cpp' | xargs -0 clang-tidy --quiet 
   exit 1
 fi
 # Every source file names its licence in its first lines.
-missing=$(git ls-files -z '*.c' '*.cpp' '*.h' '*.py' '*.sh' '*.cmake' '*CMakeLists.txt' | xargs -0 grep -L -m1 'SPDX-License-Identifier: MIT' || true)
+missing=$(git ls-files -z '*.c' '*.cpp' '*.h' '*.py' '*.sh' '*.cmake' '*CMakeLists.txt' \
+  '*.cs' '*.js' '*.lua' '*.m' '*.R' '*.Rd' '*.pro' | xargs -0 grep -L -m1 'SPDX-License-Identifier: MIT' || true)
 if [ -n "$missing" ]; then
   echo "files without an SPDX line:"; echo "$missing"; exit 1
 fi

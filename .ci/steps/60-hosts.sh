@@ -13,7 +13,7 @@ command -v npm >/dev/null || ci_install nodejs npm
 cmake --preset ci >/dev/null
 cmake --build --preset ci
 export QUOR_PACKAGING_NO_SKIP=1
-ctest --preset ci -L hosts --no-tests=error
+ctest --preset ci -L '^hosts$' --no-tests=error
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

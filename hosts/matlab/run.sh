@@ -1,0 +1,2 @@
+# SPDX-License-Identifier: MIT
+octave-cli --eval "read_sample('sample.txt')"

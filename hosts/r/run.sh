@@ -1,0 +1,2 @@
+# SPDX-License-Identifier: MIT
+Rscript read_sample.R sample.txt

@@ -1,0 +1,98 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Builds and runs the README's example of one scientific host against the
+# install in PREFIX (headers, library and pkg-config module, as the -dev
+# package or the tarball give them), as a user would: the host's files of
+# hosts/ and the sample copied into a folder, its build.sh run there, then
+# its run.sh, whose output must be its read_sample.out.
+#   octave  the MEX function built with mkoctfile, its tests under octave-cli
+#   r       the package built, checked (no WARNING) and installed, found
+#           through pkg-config and through QUOR_ASCII_IMAGE_PREFIX
+#   gdl     the CALL_EXTERNAL glue built with cc, the example under GDL
+#
+#   run_science_host.sh octave|r|gdl PREFIX LIBDIR VERSION SOURCE_DIR WORK_DIR
+# Exits 77 (skipped) when the host's tools are missing, unless
+# QUOR_PACKAGING_NO_SKIP is set; 1 when a step fails.
+set -eu
+host=$1 prefix=$2 libdir=$3 version=$4 source_dir=$5 work=$6
+
+skip() {
+  echo "$host: $1: skipped"
+  [ -z "${QUOR_PACKAGING_NO_SKIP:-}" ] || exit 1
+  exit 77
+}
+fail() {
+  echo "$host: $1"
+  exit 1
+}
+command -v pkg-config >/dev/null || skip "needs pkg-config"
+case "$host" in
+octave) folder=matlab tools="mkoctfile octave-cli" packages="octave liboctave-dev" ;;
+r) folder=r tools="R Rscript" packages="r-base-dev" ;;
+gdl) folder=gdl tools="gdl cc" packages="gnudatalanguage" ;;
+*) fail "unknown host" ;;
+esac
+for tool in $tools; do
+  command -v "$tool" >/dev/null || skip "needs $tool (Debian: $packages)"
+done
+
+rm -rf "$work"
+mkdir -p "$work/home/.local/share"
+cp -R "$source_dir/hosts/$folder/." "$work/"
+cp "$source_dir/examples/sample.txt" "$work/"
+cd "$work"
+# Only the install under test, and none of the user's settings.
+PKG_CONFIG_LIBDIR=$prefix/$libdir/pkgconfig
+HOME=$work/home
+export PKG_CONFIG_LIBDIR HOME
+unset PKG_CONFIG_PATH QUOR_ASCII_IMAGE_PREFIX R_LIBS R_LIBS_USER GDL_PATH IDL_PATH
+
+expect_output() { # EXPECTED COMMAND...: the command's output must be EXPECTED
+  expected=$1
+  shift
+  "$@" >output.txt || { cat output.txt; fail "$* failed"; }
+  cmp -s output.txt "$expected" || {
+    echo "$* printed:"; cat output.txt; echo "expected:"; cat "$expected"
+    fail "wrong output"
+  }
+  cat output.txt
+}
+
+case "$host" in
+octave)
+  CFLAGS="-O2 -Wall -Wextra -Werror" sh -eux build.sh
+  octave-cli --eval "test_read_ascii_image('sample.txt')" || fail "the MEX function's tests failed"
+  expect_output read_sample.out sh -eu run.sh
+  ;;
+r)
+  described=$(sed -n 's/^Version: //p' quorasciiimage/DESCRIPTION)
+  [ "$described" = "$version" ] || fail "quorasciiimage/DESCRIPTION says version $described, the project is $version"
+  mkdir -p library home/.R
+  echo "CFLAGS = -O2 -Wall -Wextra -Werror" >home/.R/Makevars
+  # An empty package repository: the check looks for one, offline too.
+  mkdir -p repository/src/contrib
+  : >repository/src/contrib/PACKAGES
+  echo "options(repos = c(CRAN = 'file://$work/repository'))" >home/.Rprofile
+  R_LIBS=$work/library
+  export R_LIBS
+  sh -eux build.sh
+  log=quorasciiimage.Rcheck/00check.log
+  if grep -q -E '^(\* |Status: ).*(WARNING|ERROR)' "$log"; then
+    fail "R CMD check: $(grep -E '(WARNING|ERROR)' "$log")"
+  fi
+  grep -E 'NOTE' "$log" || true
+  expect_output read_sample.out sh -eu run.sh
+
+  # The same package found through an install prefix, without pkg-config.
+  rm -rf library/quorasciiimage
+  QUOR_ASCII_IMAGE_PREFIX=$prefix PKG_CONFIG_LIBDIR=$work/none R CMD INSTALL quorasciiimage_*.tar.gz >install.log 2>&1 ||
+    { cat install.log; fail "R CMD INSTALL with QUOR_ASCII_IMAGE_PREFIX failed"; }
+  grep -q -F -- "-I$prefix/include" install.log || fail "R CMD INSTALL did not use QUOR_ASCII_IMAGE_PREFIX"
+  expect_output read_sample.out sh -eu run.sh
+  ;;
+gdl)
+  cc -fsyntax-only -Wall -Wextra -Werror $(pkg-config --cflags quor_ascii_image) read_ascii_image_glue.c
+  sh -eux build.sh
+  expect_output read_sample.out sh -eu run.sh
+  ;;
+esac
