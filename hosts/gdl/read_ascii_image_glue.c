@@ -13,11 +13,15 @@
 
 #include <quor_ascii_image.h>
 
+/* Not one of the library's statuses: the call did not pass seven arguments. */
+enum { WRONG_ARGUMENT_COUNT = -100 };
+
 int32_t read_ascii_image_glue(int argc, void *argv[]) {
     if (argc != 7) {
-        return ASCII_IMAGE_OPEN_FAILED;
+        return WRONG_ARGUMENT_COUNT;
     }
-    /* A LONG by value fills the low 32 bits of its pointer-sized slot. */
+    /* A LONG by value is in the low 32 bits of its pointer-sized slot; the
+     * rest of the slot may hold anything. */
     return read_ascii_image((const char *)argv[0], (int32_t)(intptr_t)argv[1], (int32_t)(intptr_t)argv[2],
                             (int32_t)(intptr_t)argv[3], (int32_t)(intptr_t)argv[4], (int32_t)(intptr_t)argv[5],
                             (double *)argv[6]);
