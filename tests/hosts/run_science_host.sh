@@ -94,5 +94,13 @@ gdl)
   cc -fsyntax-only -Wall -Wextra -Werror $(pkg-config --cflags quor_ascii_image) read_ascii_image_glue.c
   sh -eux build.sh
   expect_output read_sample.out sh -eu run.sh
+  # The status of a bad path, and a call with too few arguments, which the
+  # glue refuses.
+  printf '%s\n' "-1" "-100" >statuses.out
+  expect_output statuses.out gdl -quiet --no-use-wx -e "glue = './read_ascii_image_glue.so' & \
+values = dblarr(4, 3) & \
+print, call_external(glue, 'read_ascii_image_glue', 'missing.txt', 3L, 0L, 0L, 4L, 1L, values, value=[1, 1, 1, 1, 1, 1, 0]), \
+format='(I0)' & \
+print, call_external(glue, 'read_ascii_image_glue', 'sample.txt', 3L, value=[1, 1]), format='(I0)'"
   ;;
 esac
