@@ -7,7 +7,8 @@
  *   status = CALL_EXTERNAL(glue, 'read_ascii_image_glue', path, $
  *       field_count_1, field_count_2, field_count_3, extent_1, extent_2, $
  *       values, VALUE=[1, 1, 1, 1, 1, 1, 0])
- * path and the five LONG counts by value, values (DOUBLE) by reference.
+ * path and the five counts by value, values (DOUBLE) by reference. The
+ * counts must be LONG (1L), the 32-bit integers that read_ascii_image takes.
  */
 #include <stdint.h>
 
