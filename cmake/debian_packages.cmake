@@ -79,11 +79,12 @@ file(WRITE ${PROJECT_BINARY_DIR}/debian/control/triggers "activate-noawait ldcon
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/control/symbols
                                                ${PROJECT_BINARY_DIR}/debian/control/triggers)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Debian's synopsis is the project's description, shared by both packages;
-# these are the extended descriptions.
-set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "quor_ascii_image is a small C library that reads a plain-text numeric table
+# Debian's synopsis is the project's description, shared by the packages;
+# these are the extended descriptions, each opening with the same paragraph.
+set(quor_debian_about "quor_ascii_image is a small C library that reads a plain-text numeric table
 (header lines, then lines of numbers) into an array of doubles owned by the
-caller, grouped by field. Every number is correctly rounded, whatever the
+caller, grouped by field.")
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "${quor_debian_about} Every number is correctly rounded, whatever the
 locale or floating-point settings, and any input gives a status code.
 
 This package holds the shared library.")
@@ -91,9 +92,7 @@ This package holds the shared library.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${QUOR_DEBIAN_DEVELOPMENT})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${QUOR_DEBIAN_RUNTIME} (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "quor_ascii_image is a small C library that reads a plain-text numeric table
-(header lines, then lines of numbers) into an array of doubles owned by the
-caller, grouped by field.
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "${quor_debian_about}
 
 This package holds the development files: the C header, the CMake package
 and pkg-config module for linking.")
@@ -103,9 +102,7 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 # The tool loads the library by name at run time, so dpkg-shlibdeps cannot
 # see it; it is built from the same version's reader, hence the exact one.
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${QUOR_DEBIAN_RUNTIME} (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_TOOLS_DESCRIPTION "quor_ascii_image is a small C library that reads a plain-text numeric table
-(header lines, then lines of numbers) into an array of doubles owned by the
-caller, grouped by field.
+set(CPACK_DEBIAN_TOOLS_DESCRIPTION "${quor_debian_about}
 
 This package holds the tool ascii_image_dump, which prints what the library
 reads from a file, and how it sees the file's header and data lines.")

@@ -30,8 +30,10 @@ for clone in "$first" "$second"; do
   echo "=== packages made in ${clone#"$clones"/} in $((SECONDS - start)) s"
 done
 
-echo "=== the two builds' SHA256SUMS"
-cat "$first/build/packages/SHA256SUMS"
+for clone in "$first" "$second"; do
+  echo "=== SHA256SUMS of ${clone#"$clones"/}"
+  cat "$clone/build/packages/SHA256SUMS"
+done
 if ! cmp -s "$first/build/packages/SHA256SUMS" "$second/build/packages/SHA256SUMS"; then
   diff "$first/build/packages/SHA256SUMS" "$second/build/packages/SHA256SUMS" || true
   for artefact in $( (ls "$first/build/packages" && ls "$second/build/packages") | sort -u); do
