@@ -129,11 +129,15 @@ set(stage "${work}/python-stage")
 file(MAKE_DIRECTORY "${stage}/include")
 file(COPY "${SOURCE_DIR}/include/quor_ascii_image.h" DESTINATION "${stage}/include")
 # Only the package's sources: setup.py carries any library it finds in the
-# package folder, so none but the one put there below may come along.
-file(COPY "${SOURCE_DIR}/python/" DESTINATION "${stage}/python" PATTERN "__pycache__" EXCLUDE PATTERN "build" EXCLUDE
-     PATTERN "*.egg-info" EXCLUDE PATTERN "tests" EXCLUDE PATTERN "examples" EXCLUDE PATTERN "*.so*" EXCLUDE
-     PATTERN "*.dll" EXCLUDE PATTERN "*.dylib" EXCLUDE)
-file(COPY "${SOURCE_DIR}/LICENSE" DESTINATION "${stage}/python")
+# package folder, so none but the one put there below may come along. The
+# wheel keeps the files' modes, which in a checkout follow its umask: they
+# are set here.
+set(plain_modes FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+    DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(COPY "${SOURCE_DIR}/python/" DESTINATION "${stage}/python" ${plain_modes} PATTERN "__pycache__" EXCLUDE
+     PATTERN "build" EXCLUDE PATTERN "*.egg-info" EXCLUDE PATTERN "tests" EXCLUDE PATTERN "examples" EXCLUDE
+     PATTERN "*.so*" EXCLUDE PATTERN "*.dll" EXCLUDE PATTERN "*.dylib" EXCLUDE)
+file(COPY "${SOURCE_DIR}/LICENSE" DESTINATION "${stage}/python" ${plain_modes})
 file(COPY_FILE "${linux_root}/lib/libquor_ascii_image.so.${VERSION}"
      "${stage}/python/quor_ascii_image/libquor_ascii_image.so.1")
 file(WRITE "${stage}/python/setup.cfg" "[bdist_wheel]\nplat_name = manylinux2014_x86_64\n")
