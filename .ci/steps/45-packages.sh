@@ -2,10 +2,10 @@
 # The release artefacts: `cmake --workflow --preset packages` makes the Linux
 # tarball, the three Debian packages, the two Windows zips and the wheel into
 # build/packages/ with SHA256SUMS. It runs twice, each time in a clean clone
-# of this checkout's commit in a folder of its own (of another length), and
-# the two must give the same bytes: the artefacts are reproducible. Then
-# each is tested from a clean place (tests/packaging/check_release_packages.sh
-# says how).
+# of this checkout's commit in a folder of its own (of another length, and
+# with another umask), and the two must give the same bytes: the artefacts
+# are reproducible. Then each is tested from a clean place
+# (tests/packaging/check_release_packages.sh says how).
 set -euo pipefail
 source .ci/lib.sh
 
@@ -24,9 +24,11 @@ trap 'rm -rf "$clones"' EXIT
 first=$clones/a
 second=$clones/second-clone-in-a-longer-folder
 for clone in "$first" "$second"; do
-  git clone -q "$PWD" "$clone"
+  # The second also under another umask, which must not matter either.
+  mask=022
+  [ "$clone" = "$first" ] || mask=002
   start=$SECONDS
-  (cd "$clone" && cmake --workflow --preset packages)
+  (umask "$mask" && git clone -q "$PWD" "$clone" && cd "$clone" && cmake --workflow --preset packages)
   echo "=== packages made in ${clone#"$clones"/} in $((SECONDS - start)) s"
 done
 
