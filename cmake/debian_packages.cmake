@@ -1,14 +1,17 @@
 # SPDX-License-Identifier: MIT
-# Two Debian packages made by CPack from the install's components, for a
+# Three Debian packages made by CPack from the install's components, for a
 # build configured with QUOR_DEBIAN_PACKAGES=ON and CMAKE_INSTALL_PREFIX=/usr
 # (which puts the library into lib/<multiarch triplet>/):
-#   libquor-ascii-image1     the runtime component: the shared library;
-#   libquor-ascii-image-dev  the development component: the header, the .so
-#                            link, the CMake and pkg-config files, the tool.
+#   libquor-ascii-image1       the runtime component: the shared library;
+#   libquor-ascii-image-dev    the development component: the header, the .so
+#                              link, the CMake and pkg-config files;
+#   quor-ascii-image-tools     the tools component: ascii_image_dump and its
+#                              manual page.
 # Each carries the licence as its copyright file and a change log, where
 # Debian's policy wants them. packaging/make_packages.cmake runs it.
 set(QUOR_DEBIAN_RUNTIME libquor-ascii-image${PROJECT_VERSION_MAJOR})
 set(QUOR_DEBIAN_DEVELOPMENT libquor-ascii-image-dev)
+set(QUOR_DEBIAN_TOOLS quor-ascii-image-tools)
 set(QUOR_PACKAGE_MAINTAINER "The quor_ascii_image authors <quor-ascii-image@example.org>"
     CACHE STRING "The Maintainer field of the Debian packages")
 
@@ -21,24 +24,30 @@ string(REPLACE "\n\n" "\n.\n" QUOR_DEBIAN_LICENSE "${QUOR_DEBIAN_LICENSE}")
 string(REPLACE "\n" "\n " QUOR_DEBIAN_LICENSE " ${QUOR_DEBIAN_LICENSE}")
 # SOURCE_DATE_EPOCH, where set, makes the change log's date reproducible.
 string(TIMESTAMP QUOR_DEBIAN_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-foreach(component runtime development)
+include(${CMAKE_CURRENT_LIST_DIR}/gzip_file.cmake)
+set(QUOR_DEBIAN_COMPONENTS runtime development ${QUOR_TOOLS_COMPONENT})
+foreach(component IN LISTS QUOR_DEBIAN_COMPONENTS)
   if(component STREQUAL "runtime")
     set(package ${QUOR_DEBIAN_RUNTIME})
-  else()
+  elseif(component STREQUAL "development")
     set(package ${QUOR_DEBIAN_DEVELOPMENT})
+  else()
+    set(package ${QUOR_DEBIAN_TOOLS})
   endif()
   set(QUOR_DEBIAN_PACKAGE ${package})
   configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in ${PROJECT_BINARY_DIR}/debian/${package}/copyright
                  @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/${package}/changelog
                  @ONLY)
-  # Debian compresses change logs with gzip -9n: no name, no time stamp.
-  file(ARCHIVE_CREATE OUTPUT ${PROJECT_BINARY_DIR}/debian/${package}/changelog.gz
-       PATHS ${PROJECT_BINARY_DIR}/debian/${package}/changelog FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9
-       MTIME 0)
+  quor_gzip_file(${PROJECT_BINARY_DIR}/debian/${package}/changelog ${PROJECT_BINARY_DIR}/debian/${package}/changelog.gz)
   install(FILES ${PROJECT_BINARY_DIR}/debian/${package}/copyright ${PROJECT_BINARY_DIR}/debian/${package}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
 endforeach()
+# lintian's overrides, each with the reason it does not apply.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/runtime.lintian-overrides.in
+               ${PROJECT_BINARY_DIR}/debian/${QUOR_DEBIAN_RUNTIME}/lintian-overrides @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/debian/${QUOR_DEBIAN_RUNTIME}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${QUOR_DEBIAN_RUNTIME} COMPONENT runtime)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quor-ascii-image)
@@ -46,7 +55,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${QUOR_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
-set(CPACK_COMPONENTS_ALL runtime development)
+# strip keeps the compiler's .comment section, which Debian's packages drop.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/remove_unneeded_sections.cmake)
+set(CPACK_QUOR_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_COMPONENTS_ALL ${QUOR_DEBIAN_COMPONENTS})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -59,7 +71,7 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 # (only a new major version changes the interface). The trigger runs
 # ldconfig once dpkg is done. CPack also calls ldconfig from postinst and
 # postrm, which the trigger makes redundant (lintian's two warnings
-# maintscript-calls-ldconfig).
+# maintscript-calls-ldconfig, overridden in the package).
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/symbols.in ${PROJECT_BINARY_DIR}/debian/control/symbols @ONLY)
@@ -67,11 +79,12 @@ file(WRITE ${PROJECT_BINARY_DIR}/debian/control/triggers "activate-noawait ldcon
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/control/symbols
                                                ${PROJECT_BINARY_DIR}/debian/control/triggers)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Debian's synopsis is the project's description, shared by both packages;
-# these are the extended descriptions.
-set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "quor_ascii_image is a small C library that reads a plain-text numeric table
+# Debian's synopsis is the project's description, shared by the packages;
+# these are the extended descriptions, each opening with the same paragraph.
+set(quor_debian_about "quor_ascii_image is a small C library that reads a plain-text numeric table
 (header lines, then lines of numbers) into an array of doubles owned by the
-caller, grouped by field. Every number is correctly rounded, whatever the
+caller, grouped by field.")
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "${quor_debian_about} Every number is correctly rounded, whatever the
 locale or floating-point settings, and any input gives a status code.
 
 This package holds the shared library.")
@@ -79,12 +92,19 @@ This package holds the shared library.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${QUOR_DEBIAN_DEVELOPMENT})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${QUOR_DEBIAN_RUNTIME} (= ${PROJECT_VERSION})")
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "quor_ascii_image is a small C library that reads a plain-text numeric table
-(header lines, then lines of numbers) into an array of doubles owned by the
-caller, grouped by field.
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "${quor_debian_about}
 
 This package holds the development files: the C header, the CMake package
-and pkg-config module for linking, and the tool ascii_image_dump, which
-prints what the library reads from a file.")
+and pkg-config module for linking.")
+
+set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME ${QUOR_DEBIAN_TOOLS})
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
+# The tool loads the library by name at run time, so dpkg-shlibdeps cannot
+# see it; it is built from the same version's reader, hence the exact one.
+set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${QUOR_DEBIAN_RUNTIME} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_TOOLS_DESCRIPTION "${quor_debian_about}
+
+This package holds the tool ascii_image_dump, which prints what the library
+reads from a file, and how it sees the file's header and data lines.")
 
 include(CPack)

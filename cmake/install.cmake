@@ -20,18 +20,17 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/quor_ascii_image.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
 # The tool is for people who write or check files, not for the programs that
-# load the library: it goes with the development files.
+# load the library nor for those that link it: it and its documentation are
+# a component of their own (a Debian package of their own).
+set(QUOR_TOOLS_COMPONENT tools)
 if(TARGET ascii_image_dump)
-  install(TARGETS ascii_image_dump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT development)
-  # Its manual page, compressed as man expects (gzip -9, no name or time).
+  install(TARGETS ascii_image_dump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${QUOR_TOOLS_COMPONENT})
+  # Its manual page, compressed as man expects.
   if(NOT WIN32)
-    set(quor_man_page ${PROJECT_SOURCE_DIR}/tools/ascii_image_dump.1)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${quor_man_page})
-    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
-    file(ARCHIVE_CREATE OUTPUT ${PROJECT_BINARY_DIR}/man/ascii_image_dump.1.gz PATHS ${quor_man_page} FORMAT raw
-         COMPRESSION GZip COMPRESSION_LEVEL 9 MTIME 0)
+    include(${CMAKE_CURRENT_LIST_DIR}/gzip_file.cmake)
+    quor_gzip_file(${PROJECT_SOURCE_DIR}/tools/ascii_image_dump.1 ${PROJECT_BINARY_DIR}/man/ascii_image_dump.1.gz)
     install(FILES ${PROJECT_BINARY_DIR}/man/ascii_image_dump.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-            COMPONENT development)
+            COMPONENT ${QUOR_TOOLS_COMPONENT})
   endif()
 endif()
 

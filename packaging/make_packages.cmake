@@ -5,19 +5,31 @@
 #   quor_ascii_image-VERSION-linux-x86_64.tar.gz   the install, stripped
 #   libquor-ascii-image1_VERSION_amd64.deb          Debian runtime package
 #   libquor-ascii-image-dev_VERSION_amd64.deb       Debian development package
+#   quor-ascii-image-tools_VERSION_amd64.deb        Debian package of the tool
 #   quor_ascii_image-VERSION-windows-x64.zip        the DLL and what links it,
 #   quor_ascii_image-VERSION-windows-x86.zip        MSVC and mingw-w64 alike
 #   quor_ascii_image-VERSION-py3-none-manylinux2014_x86_64.whl
 #   SHA256SUMS                                      for `sha256sum -c`
 # The Debian and Windows builds are made in trees of their own under
-# BUILD_DIR. Needs dpkg-dev (dpkg-shlibdeps), the mingw-w64 compilers,
-# llvm-dlltool (llvm-14) and a Python with setuptools, wheel and pip.
+# BUILD_DIR. packaging/check_toolchains.cmake has checked every tool they
+# need; DLLTOOL, OBJCOPY and GIT are the paths it found.
+#
+# The artefacts are reproducible: one commit gives the same bytes in any
+# folder on any day, with the same toolchain. Every time in them is
+# SOURCE_DATE_EPOCH (the last commit's, unless set), the builds keep their
+# folders out of the binaries (QUOR_REPRODUCIBLE_BUILD) and the archives are
+# written in a fixed order with fixed owners and modes.
+#
+# They are made in a folder of the build tree and take the place of
+# OUTPUT_DIR only once all are made: a failure leaves no OUTPUT_DIR, rather
+# than some artefacts that look like a release.
 cmake_minimum_required(VERSION 3.25)
 
 set(work "${BUILD_DIR}/artefacts")
+set(staging "${work}/packages")
 set(linux_name "quor_ascii_image-${VERSION}-linux-x86_64")
 file(REMOVE_RECURSE "${OUTPUT_DIR}" "${work}")
-file(MAKE_DIRECTORY "${OUTPUT_DIR}" "${work}")
+file(MAKE_DIRECTORY "${staging}")
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
@@ -27,23 +39,29 @@ function(run)
   endif()
 endfunction()
 
-# pack(PARENT FOLDER ARCHIVE [--format=zip]): ARCHIVE of PARENT/FOLDER, with
-# FOLDER as its one top folder (gzip'd tar unless zip).
-function(pack parent folder archive)
-  set(mode czf)
-  if(ARGN)
-    set(mode cf)
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  if(NOT GIT)
+    find_program(GIT git)
   endif()
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar ${mode} "${archive}" ${ARGN} "${folder}" WORKING_DIRECTORY "${parent}"
-                  RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "failed (${result}): ${archive}")
+  execute_process(COMMAND "${GIT}" -C "${SOURCE_DIR}" log -1 --format=%ct OUTPUT_VARIABLE epoch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
+  if(NOT result EQUAL 0 OR NOT epoch MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "${SOURCE_DIR} is no git checkout: set SOURCE_DATE_EPOCH to the release's time")
   endif()
+  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+endif()
+message(STATUS "SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}")
+
+# pack(tar.gz|zip PARENT FOLDER ARCHIVE): ARCHIVE of PARENT/FOLDER, with
+# FOLDER as its one top folder.
+function(pack format parent folder archive)
+  run("${PYTHON}" "${SOURCE_DIR}/packaging/deterministic_archive.py" ${format} "${archive}" "${parent}" "${folder}")
 endfunction()
 
 function(build_tree binary) # further arguments: cache settings
   run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${binary}" -G "${GENERATOR}" -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
-      -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUOR_WARNINGS_AS_ERRORS=ON ${ARGN})
+      -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUOR_WARNINGS_AS_ERRORS=ON -DQUOR_REPRODUCIBLE_BUILD=ON
+      ${ARGN})
   run("${CMAKE_COMMAND}" --build "${binary}")
 endfunction()
 
@@ -51,9 +69,10 @@ endfunction()
 message(STATUS "Linux tarball")
 set(linux_root "${work}/linux/${linux_name}")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${linux_root}" --strip)
+run("${CMAKE_COMMAND}" -DFOLDER=${linux_root} -DOBJCOPY=${OBJCOPY} -P "${SOURCE_DIR}/packaging/remove_unneeded_sections.cmake")
 run("${CMAKE_COMMAND}" -DLIBRARY=${linux_root}/lib/libquor_ascii_image.so.1 -DOBJDUMP=${OBJDUMP} -DMAX=2.17
     -P "${SOURCE_DIR}/tests/packaging/check_glibc_baseline.cmake")
-pack("${work}/linux" "${linux_name}" "${OUTPUT_DIR}/${linux_name}.tar.gz")
+pack(tar.gz "${work}/linux" "${linux_name}" "${staging}/${linux_name}.tar.gz")
 
 # Debian packages: the same sources configured for /usr, laid out by
 # GNUInstallDirs for Debian (lib/x86_64-linux-gnu/). Programs in /usr/bin
@@ -63,11 +82,10 @@ build_tree("${work}/debian" -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILE
            -DCMAKE_INSTALL_PREFIX=/usr -DQUOR_DEBIAN_PACKAGES=ON -DCMAKE_SKIP_INSTALL_RPATH=ON)
 run("${CPACK}" -G DEB --config "${work}/debian/CPackConfig.cmake" -B "${work}/debian/packages")
 file(GLOB debs "${work}/debian/packages/*.deb")
-file(COPY ${debs} DESTINATION "${OUTPUT_DIR}")
+file(COPY ${debs} DESTINATION "${staging}")
 
 # Windows zips: the mingw-w64 cross builds, and an MSVC import library made
 # from the module definition, which names the one export.
-find_program(DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
 set(def "${SOURCE_DIR}/src/ascii_image_reader/module/quor_ascii_image.def")
 foreach(arch x64 x86)
   message(STATUS "Windows ${arch} zip")
@@ -99,7 +117,7 @@ foreach(arch x64 x86)
     string(REPLACE "\n" "\r\n" content "${content}")
     file(WRITE "${root}/${to}" "${content}")
   endforeach()
-  pack("${work}/zip-${arch}" "${name}" "${OUTPUT_DIR}/${name}.zip" --format=zip)
+  pack(zip "${work}/zip-${arch}" "${name}" "${staging}/${name}.zip")
 endforeach()
 
 # Python wheel: the package with the tarball's library beside the module,
@@ -111,27 +129,40 @@ set(stage "${work}/python-stage")
 file(MAKE_DIRECTORY "${stage}/include")
 file(COPY "${SOURCE_DIR}/include/quor_ascii_image.h" DESTINATION "${stage}/include")
 # Only the package's sources: setup.py carries any library it finds in the
-# package folder, so none but the one put there below may come along.
-file(COPY "${SOURCE_DIR}/python/" DESTINATION "${stage}/python" PATTERN "__pycache__" EXCLUDE PATTERN "build" EXCLUDE
-     PATTERN "*.egg-info" EXCLUDE PATTERN "tests" EXCLUDE PATTERN "examples" EXCLUDE PATTERN "*.so*" EXCLUDE
-     PATTERN "*.dll" EXCLUDE PATTERN "*.dylib" EXCLUDE)
-file(COPY "${SOURCE_DIR}/LICENSE" DESTINATION "${stage}/python")
+# package folder, so none but the one put there below may come along. The
+# wheel keeps the files' modes, which in a checkout follow its umask: they
+# are set here.
+set(plain_modes FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+    DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(COPY "${SOURCE_DIR}/python/" DESTINATION "${stage}/python" ${plain_modes} PATTERN "__pycache__" EXCLUDE
+     PATTERN "build" EXCLUDE PATTERN "*.egg-info" EXCLUDE PATTERN "tests" EXCLUDE PATTERN "examples" EXCLUDE
+     PATTERN "*.so*" EXCLUDE PATTERN "*.dll" EXCLUDE PATTERN "*.dylib" EXCLUDE)
+file(COPY "${SOURCE_DIR}/LICENSE" DESTINATION "${stage}/python" ${plain_modes})
 file(COPY_FILE "${linux_root}/lib/libquor_ascii_image.so.${VERSION}"
      "${stage}/python/quor_ascii_image/libquor_ascii_image.so.1")
 file(WRITE "${stage}/python/setup.cfg" "[bdist_wheel]\nplat_name = manylinux2014_x86_64\n")
-execute_process(COMMAND "${PYTHON}" -m pip wheel --no-build-isolation --no-deps --no-index --wheel-dir "${OUTPUT_DIR}" .
+execute_process(COMMAND "${PYTHON}" -m pip wheel --no-build-isolation --no-deps --no-index --wheel-dir "${staging}" .
                 WORKING_DIRECTORY "${stage}/python" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the wheel failed: ${PYTHON} needs setuptools, wheel and pip (python3-setuptools, ...)")
 endif()
 
-# Checksums of everything, in the format of sha256sum.
-file(GLOB artefacts RELATIVE "${OUTPUT_DIR}" "${OUTPUT_DIR}/*")
+# Checksums of everything, in the format of sha256sum; then the artefacts
+# take the place of OUTPUT_DIR (a copy where that is on another file system).
+file(GLOB artefacts RELATIVE "${staging}" "${staging}/*")
 list(SORT artefacts)
 set(sums "")
 foreach(artefact IN LISTS artefacts)
-  file(SHA256 "${OUTPUT_DIR}/${artefact}" sum)
+  file(SHA256 "${staging}/${artefact}" sum)
   string(APPEND sums "${sum}  ${artefact}\n")
 endforeach()
-file(WRITE "${OUTPUT_DIR}/SHA256SUMS" "${sums}")
+file(WRITE "${staging}/SHA256SUMS" "${sums}")
+get_filename_component(output_parent "${OUTPUT_DIR}" DIRECTORY)
+file(MAKE_DIRECTORY "${output_parent}")
+file(RENAME "${staging}" "${OUTPUT_DIR}" RESULT moved)
+if(NOT moved EQUAL 0)
+  file(REMOVE_RECURSE "${OUTPUT_DIR}.partial")
+  file(COPY "${staging}/" DESTINATION "${OUTPUT_DIR}.partial")
+  file(RENAME "${OUTPUT_DIR}.partial" "${OUTPUT_DIR}")
+endif()
 message(STATUS "Release packages in ${OUTPUT_DIR}:\n${sums}")

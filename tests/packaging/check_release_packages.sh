@@ -6,9 +6,9 @@
 #   - the tarball, unpacked into an empty folder: glibc 2.17 is enough for
 #     its library; the find_package and pkg-config consumers, its tool, and
 #     the Python module's tests on its library;
-#   - the .debs: contents and control fields, lintian, then unpacked into a
-#     scratch root (the machine's /usr is never touched) and used by the
-#     same consumers;
+#   - the .debs: contents and control fields, the tool's hardening, lintian
+#     with every tag shown, then unpacked into a scratch root (the machine's
+#     /usr is never touched) and used by the same consumers and the tool;
 #   - the Windows zips: a C program linked by lld-link against
 #     quor_ascii_image.lib alone, run under Wine, x64 and x86, and the
 #     zip's tool;
@@ -43,9 +43,11 @@ step "checksums of $packages"
 tarball=quor_ascii_image-$version-linux-x86_64.tar.gz
 runtime_deb=libquor-ascii-image1_${version}_amd64.deb
 dev_deb=libquor-ascii-image-dev_${version}_amd64.deb
+tools_deb=quor-ascii-image-tools_${version}_amd64.deb
+debs=("$runtime_deb" "$dev_deb" "$tools_deb")
 wheel=quor_ascii_image-$version-py3-none-manylinux2014_x86_64.whl
 zips=(quor_ascii_image-$version-windows-x64.zip quor_ascii_image-$version-windows-x86.zip)
-expected=$(printf '%s\n' "$tarball" "$runtime_deb" "$dev_deb" "$wheel" "${zips[@]}" | sort)
+expected=$(printf '%s\n' "$tarball" "${debs[@]}" "$wheel" "${zips[@]}" | sort)
 (cd "$packages" && sha256sum --strict -c SHA256SUMS)
 listed=$(awk '{print $2}' "$packages/SHA256SUMS" | sort)
 present=$(cd "$packages" && ls | grep -vx SHA256SUMS | sort)
@@ -81,18 +83,21 @@ QUOR_ASCII_IMAGE_LIBRARY=$root/lib/libquor_ascii_image.so.1 QUOR_ASCII_IMAGE_DUM
 "$root/bin/ascii_image_dump" "$sample" 1 1 1 2 2 >"$scratch/dump.txt"
 expect_table "$scratch/dump.txt"
 
-step "Debian packages $runtime_deb $dev_deb"
-for deb in "$runtime_deb" "$dev_deb"; do
+step "Debian packages ${debs[*]}"
+for deb in "${debs[@]}"; do
   dpkg-deb -I "$packages/$deb"
   dpkg-deb -c "$packages/$deb"
 done
 field() { dpkg-deb -f "$packages/$1" "$2"; }
 [ "$(field "$runtime_deb" Package)" = libquor-ascii-image1 ] || fail "runtime package name"
-case "$(field "$dev_deb" Depends)" in *"libquor-ascii-image1 (= $version)"*) ;; *) fail "the -dev package's Depends" ;; esac
+for deb in "$dev_deb" "$tools_deb"; do
+  case "$(field "$deb" Depends)" in *"libquor-ascii-image1 (= $version)"*) ;; *) fail "the Depends of $deb" ;; esac
+done
 # Listings go to files first: grep -q would end a pipe early, and pipefail
 # would take the writer's SIGPIPE for a failure.
 dpkg-deb -c "$packages/$runtime_deb" >"$scratch/runtime.txt"
 dpkg-deb -c "$packages/$dev_deb" >"$scratch/dev.txt"
+dpkg-deb -c "$packages/$tools_deb" >"$scratch/tools.txt"
 dpkg-deb --ctrl-tarfile "$packages/$runtime_deb" | tar -t >"$scratch/runtime-control.txt"
 for file in usr/lib/x86_64-linux-gnu/libquor_ascii_image.so.$version usr/lib/x86_64-linux-gnu/libquor_ascii_image.so.1 \
     usr/share/doc/libquor-ascii-image1/copyright; do
@@ -100,20 +105,41 @@ for file in usr/lib/x86_64-linux-gnu/libquor_ascii_image.so.$version usr/lib/x86
 done
 for file in usr/include/quor_ascii_image.h usr/lib/x86_64-linux-gnu/libquor_ascii_image.so \
     usr/lib/x86_64-linux-gnu/pkgconfig/quor_ascii_image.pc usr/lib/x86_64-linux-gnu/cmake/quor_ascii_image \
-    usr/bin/ascii_image_dump usr/share/man/man1/ascii_image_dump.1.gz usr/share/doc/libquor-ascii-image-dev/copyright; do
+    usr/share/doc/libquor-ascii-image-dev/copyright; do
   grep -q "\./$file" "$scratch/dev.txt" || fail "the -dev package lacks $file"
+done
+! grep "\./usr/bin/" "$scratch/dev.txt" || fail "the -dev package has programs"
+for file in usr/bin/ascii_image_dump usr/share/man/man1/ascii_image_dump.1.gz usr/share/doc/quor-ascii-image-tools/copyright; do
+  grep -q "\./$file" "$scratch/tools.txt" || fail "the tools package lacks $file"
 done
 for file in shlibs symbols triggers; do
   grep -qx "\./$file" "$scratch/runtime-control.txt" || fail "the runtime package has no $file file"
 done
-# lintian: no error or warning but the two explained in cmake/debian_packages.cmake.
-lintian --allow-root --tag-display-limit 0 "$packages/$runtime_deb" "$packages/$dev_deb" | tee "$scratch/lintian.txt"
-if grep -E '^[EW]:' "$scratch/lintian.txt" | grep -v -E '^W: libquor-ascii-image1: maintscript-calls-ldconfig \[post(inst|rm)\]$'; then
+mkdir "$scratch/debian-root"
+for deb in "${debs[@]}"; do
+  dpkg-deb -x "$packages/$deb" "$scratch/debian-root"
+done
+# The tool has Debian's hardening: RELRO and BIND_NOW, stack canaries and
+# fortified calls. Neither it nor the library keeps the compiler's .comment.
+tool=$scratch/debian-root/usr/bin/ascii_image_dump
+readelf -lW "$tool" >"$scratch/segments.txt"
+readelf -dW "$tool" >"$scratch/dynamic.txt"
+nm -D --undefined-only "$tool" >"$scratch/imports.txt"
+grep -q GNU_RELRO "$scratch/segments.txt" || fail "the tool has no RELRO segment"
+grep -q 'FLAGS_1.*NOW' "$scratch/dynamic.txt" || fail "the tool is not linked with -z now"
+grep -q ' __stack_chk_fail@' "$scratch/imports.txt" || fail "the tool has no stack protector"
+grep -q ' __[a-z_]*_chk@' "$scratch/imports.txt" || fail "the tool calls no fortified function"
+for elf in "$tool" "$scratch/debian-root/usr/lib/x86_64-linux-gnu/libquor_ascii_image.so.$version"; do
+  readelf -SW "$elf" >"$scratch/sections.txt"
+  if grep -q ' \.comment ' "$scratch/sections.txt"; then fail "$elf keeps its .comment section"; fi
+done
+# lintian, every tag shown: none but those the runtime package overrides,
+# each with its reason (packaging/debian/runtime.lintian-overrides.in).
+lintian --allow-root --display-info --display-experimental --pedantic --show-overrides --tag-display-limit 0 \
+  "${debs[@]/#/$packages/}" | tee "$scratch/lintian.txt"
+if grep -v -E '^[NO]:( |$)' "$scratch/lintian.txt"; then
   fail "lintian"
 fi
-mkdir "$scratch/debian-root"
-dpkg-deb -x "$packages/$runtime_deb" "$scratch/debian-root"
-dpkg-deb -x "$packages/$dev_deb" "$scratch/debian-root"
 consumers "$scratch/debian-root/usr" lib/x86_64-linux-gnu "$scratch/debian-consumers"
 LD_LIBRARY_PATH=$scratch/debian-root/usr/lib/x86_64-linux-gnu "$scratch/debian-root/usr/bin/ascii_image_dump" \
   "$sample" 1 1 1 2 2 >"$scratch/dump.txt"
