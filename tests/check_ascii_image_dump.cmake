@@ -56,6 +56,16 @@ expect_failure(1 "ASCII_IMAGE_MISSING_FIELD" "${SAMPLE}" 4 0 0 4 1)
 # Refused before anything is allocated: the sample cannot hold that many lines.
 expect_failure(1 "too few for 2147483647 data lines" "${SAMPLE}" 1 0 0 2147483647 1)
 expect_failure(1 "at most 2048 fields" "${SAMPLE}" 2147483647 0 0 1 1)
+# A pipe has no size to refuse counts by: two extents of -2^31 make 2^62
+# data lines, whose values are counted without overflow.
+string(REPEAT "1 2 3 4\n" 1000 lines)
+file(WRITE "${WORK}/lines.txt" "${lines}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E cat "${WORK}/lines.txt"
+                COMMAND ${EMULATOR} "${TOOL}" /dev/stdin 4 0 0 -2147483648 -2147483648
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+if(NOT code EQUAL 1 OR NOT out STREQUAL "" OR NOT err MATCHES "^ascii_image_dump: too many values for this machine's memory\n$")
+  fail("2^62 data lines from a pipe: exit ${code}\nstdout: ${out}\nstderr: ${err}")
+endif()
 expect_failure(2 "unknown option --frobnicate" --frobnicate "${SAMPLE}" 1 1 1 2 2)
 expect_failure(2 "--format takes text, csv or npy" --format xml "${SAMPLE}" 1 1 1 2 2)
 expect_failure(2 "not a 32-bit integer: 2147483648" "${SAMPLE}" 1 1 1 2147483648 1)

@@ -33,6 +33,12 @@ if(TARGET ascii_image_dump)
   add_test(NAME windows_ascii_image_dump_sample COMMAND ascii_image_dump ${QUOR_SAMPLE} 1 1 1 2 2)
   set_tests_properties(windows_ascii_image_dump_sample PROPERTIES PASS_REGULAR_EXPRESSION
     "^1 10 100\n2 20 200\n3 30 300\n4 40 nan\n$")
+  # -o replaces a file by MoveFileEx once the output is whole.
+  add_test(NAME windows_ascii_image_dump_output_replacement
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:ascii_image_dump> -DSAMPLE=${QUOR_SAMPLE}
+            "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/windows_ascii_image_dump_output_replacement
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/check_output_replacement.cmake)
 endif()
 
 # The README's example of a Windows host.

@@ -244,7 +244,16 @@ def read_many(
     threads (None: as many as concurrent.futures chooses). The calls release
     the GIL, so the files are read side by side. Returns the arrays in the
     order of paths; the first file (in that order) that fails raises its
-    error once every read has ended."""
+    error once every read has ended.
+
+    Raises TypeError when paths is one path (a str, bytes or os.PathLike)
+    rather than an iterable of them: a str would otherwise be read as its
+    characters, each a file name."""
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        raise TypeError(
+            "paths must be an iterable of paths, not one %s; read_many([path]) reads one file"
+            % type(paths).__name__
+        )
     paths = list(paths)
     load_library(library)  # a missing library fails once, here
     with concurrent.futures.ThreadPoolExecutor(max_workers=max_workers) as pool:

@@ -147,3 +147,11 @@ def test_read_many_keeps_the_order_and_raises_the_first_failure(write_file, libr
         numpy.testing.assert_array_equal(values, [[k] * (k + 1), [-k] * (k + 1)])
     with pytest.raises(FileNotFoundError):
         read_many(paths[:3] + [paths[0].parent / "gone.txt"] + paths[3:], library=library_path)
+
+
+@pytest.mark.parametrize("lone", [str, bytes, lambda name: name], ids=["str", "bytes", "path-like"])
+def test_read_many_refuses_a_lone_path(write_file, library_path, lone):
+    # A str is an iterable of its characters, a one-letter file name each.
+    path = write_file(b"1 2\n")
+    with pytest.raises(TypeError, match="one (str|bytes|PosixPath|WindowsPath)"):
+        read_many(lone(os.fsencode(path)) if lone is bytes else lone(path), library=library_path)
