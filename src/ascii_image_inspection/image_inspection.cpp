@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <cstdlib>
+#include <new>
 
 #include "base/bit_scan.h"
 #include "base/byte_class.h"
@@ -245,8 +246,9 @@ struct run_totals {
 
 struct data_run {
     run_totals totals;
-    std::vector<std::uint64_t> lines_per_field_count = std::vector<std::uint64_t>(k_max_fields + 1);
-    std::vector<std::uint16_t> field_counts_seen; // the nonzero entries above
+    std::uint64_t lines_per_field_count[k_max_fields + 1];
+    std::uint16_t field_counts_seen[k_max_fields + 1]; // the nonzero entries above
+    std::size_t field_counts_seen_count;
 };
 
 QUOR_ALWAYS_INLINE void add_line(data_run *run, const data_line_facts &facts, std::uint64_t line,
@@ -271,7 +273,7 @@ QUOR_ALWAYS_INLINE void add_line(data_run *run, const data_line_facts &facts, st
         note(&totals.delimiter_comma, line);
     }
     if (run->lines_per_field_count[facts.fields]++ == 0) {
-        run->field_counts_seen.push_back(static_cast<std::uint16_t>(facts.fields));
+        run->field_counts_seen[run->field_counts_seen_count++] = static_cast<std::uint16_t>(facts.fields);
     }
 }
 
@@ -291,21 +293,22 @@ QUOR_NEVER_INLINE void merge(data_run *earlier, data_run *later) {
     merge(&to.tab, from.tab);
     merge(&to.decimal_comma, from.decimal_comma);
     merge(&to.delimiter_comma, from.delimiter_comma);
-    for (const std::uint16_t count : later->field_counts_seen) {
+    for (std::size_t k = 0; k < later->field_counts_seen_count; ++k) {
+        const std::uint16_t count = later->field_counts_seen[k];
         if (earlier->lines_per_field_count[count] == 0) {
-            earlier->field_counts_seen.push_back(count);
+            earlier->field_counts_seen[earlier->field_counts_seen_count++] = count;
         }
         earlier->lines_per_field_count[count] += later->lines_per_field_count[count];
         later->lines_per_field_count[count] = 0;
     }
-    later->field_counts_seen.clear();
+    later->field_counts_seen_count = 0;
     later->totals = run_totals{};
 }
 
 // The field count most lines have; of two held by as many lines, the larger.
 std::uint64_t most_common_field_count(const data_run &run) {
     std::uint64_t best = 0;
-    for (std::size_t count = 0; count < run.lines_per_field_count.size(); ++count) {
+    for (std::size_t count = 0; count <= k_max_fields; ++count) {
         if (run.lines_per_field_count[count] >= run.lines_per_field_count[best]) {
             best = count;
         }
@@ -595,11 +598,21 @@ bool inspect_image(const char *path, image_inspection *inspection, bool by_index
     if (path == nullptr || path[0] == '\0' || !open_file_source(path, &source)) {
         return false;
     }
-    // The reader's 32 KiB block sits on the heap here, not on the stack.
-    std::vector<line_reader> readers(1);
-    line_reader &reader = readers.front();
+    // The reader's 32 KiB block and the tallies of field counts sit on the
+    // heap, taken once: together they are too large for a small stack.
+    struct workspace {
+        line_reader reader;
+        inspector state;
+    };
+    auto *space = static_cast<workspace *>(std::calloc(1, sizeof(workspace)));
+    if (space == nullptr) {
+        close_file_source(&source);
+        return false;
+    }
+    line_reader &reader = space->reader;
     start_line_reader(&reader, &source);
-    inspector state{inspection, {}, {}};
+    inspector &state = *new (&space->state) inspector{};
+    state.result = inspection;
     state.by_index = by_index;
     state.run_time_kernels = has_run_time_batch_kernels();
     line_view line{};
@@ -621,6 +634,7 @@ bool inspect_image(const char *path, image_inspection *inspection, bool by_index
     }
     finish(&state, reader.ended_by_end_of_file_byte);
     close_file_source(&source);
+    std::free(space);
     return true;
 }
 
