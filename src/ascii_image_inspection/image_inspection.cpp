@@ -173,37 +173,28 @@ QUOR_ALWAYS_INLINE bool holds_number(const unsigned char *field, const unsigned 
     return is_digit(field[sign ? 1 : 0]) || converts_to_number(field, readable);
 }
 
-// The numbers of [begin, end) that only a split at tabs too would find: the
-// pieces between delimiters and tabs that hold a number, less the fields
-// that do.
+// The numbers of [begin, end) that only a split at tabs too would find: of
+// the pieces between delimiters and tabs, those that hold a number (after
+// white space of their own), less the `with_number` fields that do.
 std::uint64_t numbers_after_tabs(const unsigned char *begin, const unsigned char *end,
-                                 const unsigned char *readable) {
+                                 const unsigned char *readable, std::uint64_t with_number) {
     std::uint64_t pieces = 0;
-    std::uint64_t fields = 0;
-    bool field_start = true;
-    for (const unsigned char *p = begin; p < end; ++p) {
-        if (has_class(*p, k_delimiter)) {
-            field_start = true;
+    for (const unsigned char *p = begin; p < end;) {
+        if (has_class(*p, k_delimiter) || *p == '\t') {
+            ++p;
             continue;
         }
-        if (*p == '\t') {
-            continue;
+        const unsigned char *const piece = p;
+        while (p < end && !has_class(*p, k_delimiter) && *p != '\t') {
+            ++p;
         }
-        const bool piece_start = p == begin || has_class(p[-1], k_delimiter) || p[-1] == '\t';
-        if (piece_start && holds_number(p, readable)) {
-            ++pieces;
+        const unsigned char *start = piece;
+        while (start < p && *start >= 0x0A && *start <= 0x0D) {
+            ++start;
         }
-        if (field_start) {
-            // The field starts at its first byte, a tab included.
-            const unsigned char *field = p;
-            while (field != begin && field[-1] == '\t') {
-                --field;
-            }
-            fields += holds_number(field, readable) ? 1 : 0;
-            field_start = false;
-        }
+        pieces += start < p && holds_number(start, readable) ? 1 : 0;
     }
-    return pieces > fields ? pieces - fields : 0;
+    return pieces > with_number ? pieces - with_number : 0;
 }
 
 // Looks at the delimiters [run, field) that stand between two fields, or
@@ -273,7 +264,7 @@ data_line_facts examine_data_line(const unsigned char *begin, const unsigned cha
     const unsigned char *const text_end = facts.zero_byte ? p : content_line_feed ? line_feed - (dropped ? 1 : 0) : p;
     if (rare.tab) {
         facts.tab = std::memchr(begin, '\t', static_cast<std::size_t>(text_end - begin)) != nullptr;
-        facts.hidden = facts.tab ? numbers_after_tabs(begin, text_end, readable) : 0;
+        facts.hidden = facts.tab ? numbers_after_tabs(begin, text_end, readable, facts.with_number) : 0;
     }
     if (rare.carriage_return) {
         const unsigned char *const kept_end = dropped ? line_feed - 1 : facts.end;
@@ -401,8 +392,22 @@ struct number_places {
     std::uint64_t first_line_taking[k_max_fields + 2];  // the first such line
 };
 
+// Where a read of every number would first fail, for a read of the lines
+// before it: of every data line (counted or not), the first of which a read
+// takes n fields, the numbers of the lines before it, and the first line
+// with a number from it on.
+struct first_lines_taking {
+    std::uint64_t first_line[k_max_fields + 2];
+    std::uint64_t numbers_before[k_max_fields + 2];
+    std::uint64_t next_numbered_line[k_max_fields + 2];
+    std::uint16_t waiting[k_max_fields + 2]; // entries whose next_numbered_line is not found yet
+    std::size_t waiting_count;
+    std::uint64_t numbers; // of the data lines so far
+};
+
 struct inspector {
     image_inspection *result;
+    first_lines_taking firsts;
     data_run counted;
     data_run waiting; // data lines without a number since the last line with one
     number_places places;
@@ -436,9 +441,13 @@ std::uint64_t start_line(inspector *state) {
 // for those before the first line with a number: those are the first data
 // lines, a header the inspection names on its own.
 QUOR_NEVER_INLINE void merge_waiting_lines(inspector *state) {
-    if (state->counted.totals.lines != 0) {
-        mistake_lines *const lines = mistake_of(state, mistake_kind::line_without_number);
-        merge(lines, mistake_lines{state->waiting.totals.first_line, state->waiting.totals.lines});
+    // The first data lines are judged at the end, with the header they may
+    // belong to (note_leading_lines_without_number).
+    const std::uint64_t leading_end = state->result->first_data_line + k_leading_lines;
+    const std::uint64_t first = std::max(state->waiting.totals.first_line, leading_end);
+    const std::uint64_t end = state->waiting.totals.first_line + state->waiting.totals.lines;
+    if (first < end) {
+        merge(mistake_of(state, mistake_kind::line_without_number), mistake_lines{first, end - first});
     }
     merge(&state->counted, &state->waiting);
 }
@@ -479,6 +488,19 @@ QUOR_ALWAYS_INLINE void place_numbers(number_places *places, const data_line_fac
     places->max_needed = std::max(places->max_needed, facts.fields);
 }
 
+QUOR_NEVER_INLINE void note_first_line_taking(first_lines_taking *firsts, std::uint64_t taken, std::uint64_t line) {
+    firsts->first_line[taken] = line;
+    firsts->numbers_before[taken] = firsts->numbers;
+    firsts->waiting[firsts->waiting_count++] = static_cast<std::uint16_t>(taken);
+}
+
+QUOR_NEVER_INLINE void resolve_next_numbered_line(first_lines_taking *firsts, std::uint64_t line) {
+    for (std::size_t k = 0; k < firsts->waiting_count; ++k) {
+        firsts->next_numbered_line[firsts->waiting[k]] = line;
+    }
+    firsts->waiting_count = 0;
+}
+
 QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &facts, std::uint64_t line,
                                       const unsigned char *readable) {
     if (facts.zero_byte) {
@@ -494,6 +516,14 @@ QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &f
     if (state->leading_count < k_leading_lines) {
         state->leading[state->leading_count++] = leading_line{facts.fields, facts.with_number};
     }
+    first_lines_taking &firsts = state->firsts;
+    if (firsts.first_line[facts.taken] == 0) {
+        note_first_line_taking(&firsts, facts.taken, line);
+    }
+    if (facts.with_number != 0 && firsts.waiting_count != 0) {
+        resolve_next_numbered_line(&firsts, line);
+    }
+    firsts.numbers += facts.with_number;
     if (facts.with_number == 0) {
         add_line(&state->waiting, facts, line, state->first_fields);
         return;
@@ -679,6 +709,23 @@ void inspect_run(inspector *state, const line_reader &reader, const unsigned cha
 // each, up to the first that does not, holds no number, or holds a field
 // without one and is unlike the next line (another field count, or a
 // number in at most half its fields where the next line has one in each).
+// The lines without a number among the first counted data lines, past the
+// `header` lines, before those found while reading.
+void note_leading_lines_without_number(inspector *state, std::uint64_t header) {
+    mistake_lines early{};
+    const std::uint64_t counted = std::min<std::uint64_t>(state->leading_count, state->counted.totals.lines);
+    for (std::uint64_t k = header; k < counted; ++k) {
+        if (state->leading[k].with_number == 0) {
+            note(&early, state->result->first_data_line + k);
+        }
+    }
+    mistake_lines *const later = mistake_of(state, mistake_kind::line_without_number);
+    if (early.lines != 0) {
+        early.lines += later->lines;
+        *later = early;
+    }
+}
+
 std::uint64_t unmarked_header_lines(const inspector &state) {
     std::size_t count = 0;
     for (; count + 1 < state.leading_count; ++count) {
@@ -770,9 +817,35 @@ void advise(inspector *state) {
     if (needed <= fit) {
         fields = std::clamp(result->fields_per_line.most_common, needed, fit);
     }
-    const read_outcome outcome = outcome_of(state->places, counted, fields);
+    read_outcome outcome = outcome_of(state->places, counted, fields);
     advice.fields_per_line = fields;
     advice.data_line_count = counted.lines;
+    // Where fewer fields than the numbers need are all that every line
+    // gives, the lines before the first that gives too few may hold more
+    // of the numbers: the better read is suggested.
+    if (needed > fit) {
+        const first_lines_taking &firsts = state->firsts;
+        std::uint64_t first = 0;
+        std::uint64_t taken = 0;
+        for (std::uint64_t t = 0; t + 1 < needed; ++t) {
+            if (firsts.first_line[t] != 0 && (first == 0 || firsts.first_line[t] < first)) {
+                first = firsts.first_line[t];
+                taken = t;
+            }
+        }
+        if (first != 0 && firsts.numbers_before[taken] > outcome.numbers_read) {
+            fields = needed;
+            advice.fields_per_line = needed;
+            advice.data_line_count = first - result->first_data_line;
+            outcome.numbers_read = firsts.numbers_before[taken];
+            outcome.first_left_out_line = firsts.next_numbered_line[taken];
+            if (counted.hidden != 0 && counted.first_hidden_line < first) {
+                outcome.first_left_out_line = counted.first_hidden_line;
+                // What the lines before `first` hide stays hidden; only the
+                // numbers a read stores count.
+            }
+        }
+    }
     advice.numbers_read = outcome.numbers_read;
     advice.left_out_from_line = outcome.first_left_out_line;
     if (advice.blocking_line == 0 && outcome.numbers_read != advice.numbers) {
@@ -814,6 +887,7 @@ void finish(inspector *state, bool ended_by_end_of_file_byte) {
         if (header != 0) {
             mistakes[mistake_kind::unmarked_header] = mistake_lines{result->first_data_line, header};
         }
+        note_leading_lines_without_number(state, header);
         mistakes[mistake_kind::few_fields] = lines_with_few_fields(state->places, state->places.max_needed);
         fields_per_line_facts &fields = result->fields_per_line;
         fields.first = state->first_fields;
