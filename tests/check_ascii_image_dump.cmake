@@ -93,10 +93,13 @@ if(EXISTS "${WORK}/none.txt")
   fail("a failed read created its output file")
 endif()
 
-# The inspection names the sample's counts, and they read it.
+# The inspection names the sample's counts, and they read it, marked with
+# the number its line 4 holds beyond the fields the other lines give.
 expect_success(--inspect "${SAMPLE}")
-string(REGEX MATCH "ascii_image_dump [^\n]* ([0-9]+) 0 0 ([0-9]+) 1\n" command "${out}")
-if(NOT CMAKE_MATCH_1 STREQUAL "3" OR NOT CMAKE_MATCH_2 STREQUAL "4" OR NOT out MATCHES "header lines +2")
+string(REGEX MATCH "ascii_image_dump [^\n]* ([0-9]+) 0 0 ([0-9]+) 1   # ([^\n]*)\n" command "${out}")
+set(mark "${CMAKE_MATCH_3}")
+if(NOT CMAKE_MATCH_1 STREQUAL "3" OR NOT CMAKE_MATCH_2 STREQUAL "4" OR NOT mark STREQUAL "leaves out 1 of 12 numbers, from line 4 on"
+   OR NOT out MATCHES "header lines +2")
   fail("--inspect on the sample:\n${out}")
 endif()
 expect_success(--inspect --json "${SAMPLE}")

@@ -26,6 +26,10 @@ if(CMAKE_OBJDUMP)
   add_test(NAME windows_dll_tables
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:quor_ascii_image>
             -DCHECK_RETURNS=$<EQUAL:${CMAKE_SIZEOF_VOID_P},4> -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
+  add_test(NAME windows_inspection_dll_tables
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:quor_ascii_image_inspection>
+            "-DEXPORTS=inspect_ascii_image;locate_ascii_image_failure;ascii_image_mistake_name;ascii_image_mistake_explanation;ascii_image_mistake_fix"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
 endif()
 
 # The host tool on the sample file, as in the README.

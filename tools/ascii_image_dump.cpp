@@ -16,12 +16,12 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "image_inspection.h"
 #include "inspection_report.h"
 #include "library_loader.h"
 #include "open_failure.h"
 #include "output_stream.h"
 #include "quor_ascii_image.h"
+#include "quor_ascii_image_inspection.h"
 #include "value_output.h"
 
 namespace {
@@ -167,8 +167,9 @@ int run_inspection(const options &chosen) {
         return usage_error("--inspect takes one file");
     }
     const char *const path = chosen.operands[0];
-    quor::image_inspection inspection{};
-    if (!quor::inspect_image(path, &inspection)) {
+    ascii_image_inspection inspection{};
+    inspection.struct_size = sizeof inspection;
+    if (inspect_ascii_image(path, &inspection) != ASCII_IMAGE_INSPECTION_OK) {
         return open_failure(path);
     }
     quor::output_stream out(chosen.output);
