@@ -51,8 +51,9 @@ file(MAKE_DIRECTORY "${WORK}")
 expect_failure(1 "cannot open .*missing.txt: No such file or directory" "${WORK}/missing.txt" 1 1 1 2 2)
 expect_failure(1 "cannot open .*: Is a directory" "${WORK}" 1 1 1 2 2)
 expect_failure(1 "cannot open .*missing.txt: No such file or directory" --inspect "${WORK}/missing.txt")
-expect_failure(1 "ASCII_IMAGE_SHORT_FILE: the file ended before the last data line" "${SAMPLE}" 1 1 1 3 3)
-expect_failure(1 "ASCII_IMAGE_MISSING_FIELD" "${SAMPLE}" 4 0 0 4 1)
+# A failed read names the data line at fault and its line of the file.
+expect_failure(1 "ASCII_IMAGE_SHORT_FILE: data line 5 \\(line 8 of the file\\) is missing: the file has 5 data lines after 2 header lines, 9 were asked for \\(" "${SAMPLE}" 1 1 1 3 3)
+expect_failure(1 "ASCII_IMAGE_MISSING_FIELD: data line 3 \\(line 6 of the file\\) has 2 fields; 3 are needed \\(" "${SAMPLE}" 4 0 0 4 1)
 # Refused before anything is allocated: the sample cannot hold that many lines.
 expect_failure(1 "too few for 2147483647 data lines" "${SAMPLE}" 1 0 0 2147483647 1)
 expect_failure(1 "at most 2048 fields" "${SAMPLE}" 2147483647 0 0 1 1)

@@ -22,6 +22,7 @@
 #include "output_stream.h"
 #include "quor_ascii_image.h"
 #include "quor_ascii_image_inspection.h"
+#include "read_failure.h"
 #include "value_output.h"
 
 namespace {
@@ -247,9 +248,10 @@ int run_read(const options &chosen) {
         return open_failure(path);
     }
     if (status != ASCII_IMAGE_OK) {
+        const std::string where = quor::read_failure_text(path, fields, lines, status);
         return fail(k_exit_failure, std::string(path) + ": " + ascii_image_status_name(status) + ": " +
-                                        ascii_image_status_text(status) + " (" + k_program + " --inspect " + path +
-                                        " suggests counts)");
+                                        (where.empty() ? ascii_image_status_text(status) : where) + " (" + k_program +
+                                        " --inspect " + path + " suggests counts)");
     }
     quor::output_stream out(chosen.output);
     std::FILE *const stream = out.open();
