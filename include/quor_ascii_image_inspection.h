@@ -19,9 +19,10 @@
  *   ascii_image_mistake_fix()        what to change in the file
  * They keep no state, start no threads, write nothing but the caller's
  * struct and are safe to call from any number of threads at once. A call
- * takes about 64 KiB of the calling thread's stack and, for
- * inspect_ascii_image(), about 48 KiB of heap, taken once at its start and
- * freed before it returns.
+ * takes less than 32 KiB of the calling thread's stack and one block of
+ * heap (about 256 KiB for inspect_ascii_image(), 40 KiB for
+ * locate_ascii_image_failure()), taken at its start and freed before it
+ * returns; nothing on the heap per line.
  *
  * The file is read, front to back, with the reader's own file layer: never
  * mapped, so a file that shrinks or is truncated while it is inspected only
@@ -43,10 +44,10 @@
  * NUMBERS
  *   The numbers of the data lines are counted as a person reading the file
  *   sees them, not only as the reader sees them: the text of each data line
- *   is split at the delimiters " ,;:" and also at tabs and the other white
- *   space bytes 0x09-0x0D, a byte-order mark before the first line is no
- *   part of it, and every piece that starts with a number (by the reader's
- *   own conversion) is one number. A read "reads every number" when it
+ *   is split at the delimiters " ,;:" and also at tabs, a byte-order mark
+ *   before the first line is no part of it, and every piece that starts
+ *   with a number (after white space of its own, by the reader's own
+ *   conversion) is one number. An unmarked header's numbers count too. A read "reads every number" when it
  *   stores each of them in its slot: the numbers of data line i in planes
  *   0, 1, 2, ... of line i.
  *
