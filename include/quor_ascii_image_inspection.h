@@ -84,18 +84,18 @@ extern "C" {
 
 /* Kinds of likely mistakes. Each is found at most once per file, as its
  * first line and its number of lines. The numbers stay as they are. */
-#define ASCII_IMAGE_MISTAKE_TAB 1              /* a tab inside a field of a data line */
-#define ASCII_IMAGE_MISTAKE_DECIMAL_COMMA 2    /* "1,5 2,5": commas written as decimal points */
-#define ASCII_IMAGE_MISTAKE_UNMARKED_HEADER 3  /* leading data lines unlike the data that follows */
-#define ASCII_IMAGE_MISTAKE_CARRIAGE_RETURN 4  /* a carriage return not before a line feed */
-#define ASCII_IMAGE_MISTAKE_END_OF_FILE_BYTE 5 /* a byte 0x1A ends the input early */
-#define ASCII_IMAGE_MISTAKE_ZERO_BYTE 6        /* a zero byte hides the rest of its line */
-#define ASCII_IMAGE_MISTAKE_CUT_LINE 7         /* a line longer than 4095 bytes */
-#define ASCII_IMAGE_MISTAKE_TRAILING_LINES 8   /* lines without a number after the data */
-#define ASCII_IMAGE_MISTAKE_BYTE_ORDER_MARK 9  /* a UTF-8 byte-order mark before the first data line */
+#define ASCII_IMAGE_MISTAKE_TAB 1                  /* a tab inside a field of a data line */
+#define ASCII_IMAGE_MISTAKE_DECIMAL_COMMA 2        /* "1,5 2,5": commas written as decimal points */
+#define ASCII_IMAGE_MISTAKE_UNMARKED_HEADER 3      /* leading data lines unlike the data that follows */
+#define ASCII_IMAGE_MISTAKE_CARRIAGE_RETURN 4      /* a carriage return not before a line feed */
+#define ASCII_IMAGE_MISTAKE_END_OF_FILE_BYTE 5     /* a byte 0x1A ends the input early */
+#define ASCII_IMAGE_MISTAKE_ZERO_BYTE 6            /* a zero byte hides the rest of its line */
+#define ASCII_IMAGE_MISTAKE_CUT_LINE 7             /* a line longer than 4095 bytes */
+#define ASCII_IMAGE_MISTAKE_TRAILING_LINES 8       /* lines without a number after the data */
+#define ASCII_IMAGE_MISTAKE_BYTE_ORDER_MARK 9      /* a UTF-8 byte-order mark before the first data line */
 #define ASCII_IMAGE_MISTAKE_LINE_WITHOUT_NUMBER 10 /* a blank or text line among the data lines */
-#define ASCII_IMAGE_MISTAKE_FEW_FIELDS 11      /* a data line with too few fields for the others' numbers */
-#define ASCII_IMAGE_MISTAKE_INPUT_LIMIT 12     /* a pipe or device went on past the input limit */
+#define ASCII_IMAGE_MISTAKE_FEW_FIELDS 11          /* a data line with too few fields for the others' numbers */
+#define ASCII_IMAGE_MISTAKE_INPUT_LIMIT 12         /* a pipe or device went on past the input limit */
 
 /* The most mistakes one inspection lists (one per kind, with room). */
 #define ASCII_IMAGE_INSPECTION_MISTAKE_CAPACITY 16

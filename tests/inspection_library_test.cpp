@@ -56,8 +56,7 @@ TEST(InspectionLibrary, FillsTheStructTheCallerSizes) {
     }
     ascii_image_inspection missing{};
     missing.struct_size = sizeof missing;
-    EXPECT_EQ(inspect_ascii_image((folder.path() + "/none.txt").c_str(), &missing),
-              ASCII_IMAGE_INSPECTION_OPEN_FAILED);
+    EXPECT_EQ(inspect_ascii_image((folder.path() + "/none.txt").c_str(), &missing), ASCII_IMAGE_INSPECTION_OPEN_FAILED);
     EXPECT_EQ(inspect_ascii_image("", &missing), ASCII_IMAGE_INSPECTION_OPEN_FAILED);
 }
 

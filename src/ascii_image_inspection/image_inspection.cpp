@@ -2,8 +2,8 @@
 #include "image_inspection.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "base/bit_scan.h"
@@ -125,7 +125,7 @@ struct data_line_facts {
     const unsigned char *end;         // just past the line
     const unsigned char *begin;       // the line's first byte
     const unsigned char *content_end; // the line feed or zero byte that ends its content
-    std::uint64_t hidden; // numbers a person sees that no field of a read begins with (after a tab)
+    std::uint64_t hidden;             // numbers a person sees that no field of a read begins with (after a tab)
     std::uint64_t fields;
     std::uint64_t taken;       // fields a read takes: a lone line feed too
     std::uint64_t with_number; // fields that hold a number
@@ -176,8 +176,8 @@ QUOR_ALWAYS_INLINE bool holds_number(const unsigned char *field, const unsigned 
 // The numbers of [begin, end) that only a split at tabs too would find: of
 // the pieces between delimiters and tabs, those that hold a number (after
 // white space of their own), less the `with_number` fields that do.
-std::uint64_t numbers_after_tabs(const unsigned char *begin, const unsigned char *end,
-                                 const unsigned char *readable, std::uint64_t with_number) {
+std::uint64_t numbers_after_tabs(const unsigned char *begin, const unsigned char *end, const unsigned char *readable,
+                                 std::uint64_t with_number) {
     std::uint64_t pieces = 0;
     for (const unsigned char *p = begin; p < end;) {
         if (has_class(*p, k_delimiter) || *p == '\t') {
@@ -383,13 +383,13 @@ struct leading_line {
 // a number are tallied here (they are counted at once): a line whose fields
 // all hold one by its field count, any other by the place of each number.
 struct number_places {
-    std::uint64_t max_needed;                           // the most fields a line's numbers need
-    std::uint64_t whole_lines[k_max_fields + 1];        // lines of n fields, each with a number
-    std::uint64_t first_whole_line[k_max_fields + 1];   // the first such line
-    std::uint64_t numbers_at[k_max_fields + 1];         // numbers in field n of the other lines
-    std::uint64_t first_line_at[k_max_fields + 1];      // the first line with one there
-    std::uint64_t lines_taking[k_max_fields + 2];       // the other lines, by the fields a read takes
-    std::uint64_t first_line_taking[k_max_fields + 2];  // the first such line
+    std::uint64_t max_needed;                          // the most fields a line's numbers need
+    std::uint64_t whole_lines[k_max_fields + 1];       // lines of n fields, each with a number
+    std::uint64_t first_whole_line[k_max_fields + 1];  // the first such line
+    std::uint64_t numbers_at[k_max_fields + 1];        // numbers in field n of the other lines
+    std::uint64_t first_line_at[k_max_fields + 1];     // the first line with one there
+    std::uint64_t lines_taking[k_max_fields + 2];      // the other lines, by the fields a read takes
+    std::uint64_t first_line_taking[k_max_fields + 2]; // the first such line
 };
 
 // Where a read of every number would first fail, for a read of the lines
@@ -412,8 +412,8 @@ struct inspector {
     number_places places;
     leading_line leading[k_leading_lines];
     std::size_t leading_count = 0;
-    std::uint64_t bytes = 0;  // the bytes of the lines taken so far
-    bool regular = true;      // a disk file: read to its end, whatever its size
+    std::uint64_t bytes = 0; // the bytes of the lines taken so far
+    bool regular = true;     // a disk file: read to its end, whatever its size
     bool stopped_at_limit = false;
     std::uint64_t first_fields = 0;
     bool first_has_number = false;
@@ -745,8 +745,8 @@ std::uint64_t unmarked_header_lines(const inspector &state) {
     for (; count + 1 < state.leading_count; ++count) {
         const leading_line &line = state.leading[count];
         const leading_line &next = state.leading[count + 1];
-        const bool unlike = line.fields != next.fields ||
-                            (next.with_number == next.fields && 2 * line.with_number <= line.fields);
+        const bool unlike =
+            line.fields != next.fields || (next.with_number == next.fields && 2 * line.with_number <= line.fields);
         if (line.with_number != 0 && !(line.with_number < line.fields && unlike)) {
             break;
         }
@@ -821,7 +821,8 @@ void advise(inspector *state) {
         advice.advice = ASCII_IMAGE_ADVICE_NOTHING_TO_READ;
         return;
     }
-    if (state->stopped_at_limit || counted.lines > INT32_MAX || mistake(*result, mistake_kind::decimal_comma).lines != 0) {
+    if (state->stopped_at_limit || counted.lines > INT32_MAX ||
+        mistake(*result, mistake_kind::decimal_comma).lines != 0) {
         advice.advice = ASCII_IMAGE_ADVICE_NO_COUNTS;
         return;
     }
@@ -851,7 +852,6 @@ void advise(inspector *state) {
             }
         }
         if (first != 0 && firsts.numbers_before[taken] > outcome.numbers_read) {
-            fields = needed;
             advice.fields_per_line = needed;
             advice.data_line_count = first - result->first_data_line;
             outcome.numbers_read = firsts.numbers_before[taken];
