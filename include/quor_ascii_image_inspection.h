@@ -19,9 +19,10 @@
  *   ascii_image_mistake_fix()        what to change in the file
  * They keep no state, start no threads, write nothing but the caller's
  * struct and are safe to call from any number of threads at once. A call
- * takes about 64 KiB of the calling thread's stack and, for
- * inspect_ascii_image(), about 48 KiB of heap, taken once at its start and
- * freed before it returns.
+ * takes less than 32 KiB of the calling thread's stack and one block of
+ * heap (about 256 KiB for inspect_ascii_image(), 40 KiB for
+ * locate_ascii_image_failure()), taken at its start and freed before it
+ * returns; nothing on the heap per line.
  *
  * The file is read, front to back, with the reader's own file layer: never
  * mapped, so a file that shrinks or is truncated while it is inspected only
@@ -43,10 +44,10 @@
  * NUMBERS
  *   The numbers of the data lines are counted as a person reading the file
  *   sees them, not only as the reader sees them: the text of each data line
- *   is split at the delimiters " ,;:" and also at tabs and the other white
- *   space bytes 0x09-0x0D, a byte-order mark before the first line is no
- *   part of it, and every piece that starts with a number (by the reader's
- *   own conversion) is one number. A read "reads every number" when it
+ *   is split at the delimiters " ,;:" and also at tabs, a byte-order mark
+ *   before the first line is no part of it, and every piece that starts
+ *   with a number (after white space of its own, by the reader's own
+ *   conversion) is one number. An unmarked header's numbers count too. A read "reads every number" when it
  *   stores each of them in its slot: the numbers of data line i in planes
  *   0, 1, 2, ... of line i.
  *
@@ -83,18 +84,18 @@ extern "C" {
 
 /* Kinds of likely mistakes. Each is found at most once per file, as its
  * first line and its number of lines. The numbers stay as they are. */
-#define ASCII_IMAGE_MISTAKE_TAB 1              /* a tab inside a field of a data line */
-#define ASCII_IMAGE_MISTAKE_DECIMAL_COMMA 2    /* "1,5 2,5": commas written as decimal points */
-#define ASCII_IMAGE_MISTAKE_UNMARKED_HEADER 3  /* leading data lines unlike the data that follows */
-#define ASCII_IMAGE_MISTAKE_CARRIAGE_RETURN 4  /* a carriage return not before a line feed */
-#define ASCII_IMAGE_MISTAKE_END_OF_FILE_BYTE 5 /* a byte 0x1A ends the input early */
-#define ASCII_IMAGE_MISTAKE_ZERO_BYTE 6        /* a zero byte hides the rest of its line */
-#define ASCII_IMAGE_MISTAKE_CUT_LINE 7         /* a line longer than 4095 bytes */
-#define ASCII_IMAGE_MISTAKE_TRAILING_LINES 8   /* lines without a number after the data */
-#define ASCII_IMAGE_MISTAKE_BYTE_ORDER_MARK 9  /* a UTF-8 byte-order mark before the first data line */
+#define ASCII_IMAGE_MISTAKE_TAB 1                  /* a tab inside a field of a data line */
+#define ASCII_IMAGE_MISTAKE_DECIMAL_COMMA 2        /* "1,5 2,5": commas written as decimal points */
+#define ASCII_IMAGE_MISTAKE_UNMARKED_HEADER 3      /* leading data lines unlike the data that follows */
+#define ASCII_IMAGE_MISTAKE_CARRIAGE_RETURN 4      /* a carriage return not before a line feed */
+#define ASCII_IMAGE_MISTAKE_END_OF_FILE_BYTE 5     /* a byte 0x1A ends the input early */
+#define ASCII_IMAGE_MISTAKE_ZERO_BYTE 6            /* a zero byte hides the rest of its line */
+#define ASCII_IMAGE_MISTAKE_CUT_LINE 7             /* a line longer than 4095 bytes */
+#define ASCII_IMAGE_MISTAKE_TRAILING_LINES 8       /* lines without a number after the data */
+#define ASCII_IMAGE_MISTAKE_BYTE_ORDER_MARK 9      /* a UTF-8 byte-order mark before the first data line */
 #define ASCII_IMAGE_MISTAKE_LINE_WITHOUT_NUMBER 10 /* a blank or text line among the data lines */
-#define ASCII_IMAGE_MISTAKE_FEW_FIELDS 11      /* a data line with too few fields for the others' numbers */
-#define ASCII_IMAGE_MISTAKE_INPUT_LIMIT 12     /* a pipe or device went on past the input limit */
+#define ASCII_IMAGE_MISTAKE_FEW_FIELDS 11          /* a data line with too few fields for the others' numbers */
+#define ASCII_IMAGE_MISTAKE_INPUT_LIMIT 12         /* a pipe or device went on past the input limit */
 
 /* The most mistakes one inspection lists (one per kind, with room). */
 #define ASCII_IMAGE_INSPECTION_MISTAKE_CAPACITY 16

@@ -48,8 +48,8 @@ using inspection = ascii_image_inspection;
 
 std::string mistake_line(const ascii_image_mistake &where) {
     const std::string on = where.lines == 1 ? "" : " (" + plural(where.lines, "line", "lines") + ")";
-    std::string out = "  line " + number(where.first_line) + ": " + ascii_image_mistake_explanation(where.kind) + on +
-                      "\n";
+    std::string out =
+        "  line " + number(where.first_line) + ": " + ascii_image_mistake_explanation(where.kind) + on + "\n";
     if (where.kind != ASCII_IMAGE_MISTAKE_TRAILING_LINES) {
         out += "    fix: " + std::string(ascii_image_mistake_fix(where.kind)) + "\n";
     }
@@ -70,19 +70,18 @@ std::string command(const char *path, const inspection &facts) {
 
 // What the suggested counts do, and why no counts do better.
 std::string advice_text(const char *path, const inspection &facts) {
-    const std::string blocking = "line " + number(facts.blocking_line) + " (" +
-                                 ascii_image_mistake_name(facts.blocking_kind) + ")";
+    const std::string blocking =
+        "line " + number(facts.blocking_line) + " (" + ascii_image_mistake_name(facts.blocking_kind) + ")";
     switch (facts.advice) {
     case ASCII_IMAGE_ADVICE_READS_ALL:
         return "read it with\n" + command(path, facts) + "\n";
     case ASCII_IMAGE_ADVICE_READS_PART: {
         // The mark is a shell comment: the command can be copied as it stands.
-        const std::string mark =
-            facts.numbers_left_out == 0
-                ? "reads all " + number(facts.numbers) + " numbers, and line " + number(facts.blocking_line) +
-                      " as it stands"
-                : "leaves out " + number(facts.numbers_left_out) + " of " + number(facts.numbers) +
-                      " numbers, from line " + number(facts.left_out_from_line) + " on";
+        const std::string mark = facts.numbers_left_out == 0
+                                     ? "reads all " + number(facts.numbers) + " numbers, and line " +
+                                           number(facts.blocking_line) + " as it stands"
+                                     : "leaves out " + number(facts.numbers_left_out) + " of " + number(facts.numbers) +
+                                           " numbers, from line " + number(facts.left_out_from_line) + " on";
         return "no counts read every number as it is meant: " + blocking + ", see its fix above\n" +
                "what can be read, with\n" + command(path, facts) + "   # " + mark + "\n";
     }

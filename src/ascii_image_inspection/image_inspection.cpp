@@ -2,8 +2,8 @@
 #include "image_inspection.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "base/bit_scan.h"
@@ -125,7 +125,7 @@ struct data_line_facts {
     const unsigned char *end;         // just past the line
     const unsigned char *begin;       // the line's first byte
     const unsigned char *content_end; // the line feed or zero byte that ends its content
-    std::uint64_t hidden; // numbers a person sees that no field of a read begins with (after a tab)
+    std::uint64_t hidden;             // numbers a person sees that no field of a read begins with (after a tab)
     std::uint64_t fields;
     std::uint64_t taken;       // fields a read takes: a lone line feed too
     std::uint64_t with_number; // fields that hold a number
@@ -176,8 +176,8 @@ QUOR_ALWAYS_INLINE bool holds_number(const unsigned char *field, const unsigned 
 // The numbers of [begin, end) that only a split at tabs too would find: of
 // the pieces between delimiters and tabs, those that hold a number (after
 // white space of their own), less the `with_number` fields that do.
-std::uint64_t numbers_after_tabs(const unsigned char *begin, const unsigned char *end,
-                                 const unsigned char *readable, std::uint64_t with_number) {
+std::uint64_t numbers_after_tabs(const unsigned char *begin, const unsigned char *end, const unsigned char *readable,
+                                 std::uint64_t with_number) {
     std::uint64_t pieces = 0;
     for (const unsigned char *p = begin; p < end;) {
         if (has_class(*p, k_delimiter) || *p == '\t') {
@@ -383,13 +383,13 @@ struct leading_line {
 // a number are tallied here (they are counted at once): a line whose fields
 // all hold one by its field count, any other by the place of each number.
 struct number_places {
-    std::uint64_t max_needed;                           // the most fields a line's numbers need
-    std::uint64_t whole_lines[k_max_fields + 1];        // lines of n fields, each with a number
-    std::uint64_t first_whole_line[k_max_fields + 1];   // the first such line
-    std::uint64_t numbers_at[k_max_fields + 1];         // numbers in field n of the other lines
-    std::uint64_t first_line_at[k_max_fields + 1];      // the first line with one there
-    std::uint64_t lines_taking[k_max_fields + 2];       // lines of which a read takes n fields
-    std::uint64_t first_line_taking[k_max_fields + 2];  // the first such line
+    std::uint64_t max_needed;                          // the most fields a line's numbers need
+    std::uint64_t whole_lines[k_max_fields + 1];       // lines of n fields, each with a number
+    std::uint64_t first_whole_line[k_max_fields + 1];  // the first such line
+    std::uint64_t numbers_at[k_max_fields + 1];        // numbers in field n of the other lines
+    std::uint64_t first_line_at[k_max_fields + 1];     // the first line with one there
+    std::uint64_t lines_taking[k_max_fields + 2];      // the other lines, by the fields a read takes
+    std::uint64_t first_line_taking[k_max_fields + 2]; // the first such line
 };
 
 // Where a read of every number would first fail, for a read of the lines
@@ -402,7 +402,6 @@ struct first_lines_taking {
     std::uint64_t next_numbered_line[k_max_fields + 2];
     std::uint16_t waiting[k_max_fields + 2]; // entries whose next_numbered_line is not found yet
     std::size_t waiting_count;
-    std::uint64_t numbers; // of the data lines so far
 };
 
 struct inspector {
@@ -413,8 +412,8 @@ struct inspector {
     number_places places;
     leading_line leading[k_leading_lines];
     std::size_t leading_count = 0;
-    std::uint64_t bytes = 0;  // the bytes of the lines taken so far
-    bool regular = true;      // a disk file: read to its end, whatever its size
+    std::uint64_t bytes = 0; // the bytes of the lines taken so far
+    bool regular = true;     // a disk file: read to its end, whatever its size
     bool stopped_at_limit = false;
     std::uint64_t first_fields = 0;
     bool first_has_number = false;
@@ -452,10 +451,39 @@ QUOR_NEVER_INLINE void merge_waiting_lines(inspector *state) {
     merge(&state->counted, &state->waiting);
 }
 
-// The places of the numbers of a line whose fields do not all hold one:
-// its fields again, as examine_data_line splits them.
-QUOR_NEVER_INLINE void place_numbers_one_by_one(number_places *places, const data_line_facts &facts,
-                                                std::uint64_t line, const unsigned char *readable) {
+// `numbers`: the numbers of the data lines before `line`.
+QUOR_NEVER_INLINE void note_first_line_taking(first_lines_taking *firsts, std::uint64_t taken, std::uint64_t line,
+                                              std::uint64_t numbers) {
+    firsts->first_line[taken] = line;
+    firsts->numbers_before[taken] = numbers;
+    firsts->waiting[firsts->waiting_count++] = static_cast<std::uint16_t>(taken);
+}
+
+QUOR_NEVER_INLINE void resolve_next_numbered_line(first_lines_taking *firsts, std::uint64_t line) {
+    for (std::size_t k = 0; k < firsts->waiting_count; ++k) {
+        firsts->next_numbered_line[firsts->waiting[k]] = line;
+    }
+    firsts->waiting_count = 0;
+}
+
+// Called before `line` is added to the counted lines, whose numbers are
+// then those of every data line before it (the waiting ones have none).
+QUOR_ALWAYS_INLINE void note_line_taking(inspector *state, std::uint64_t taken, std::uint64_t line) {
+    if (state->firsts.first_line[taken] == 0) {
+        const run_totals &counted = state->counted.totals;
+        note_first_line_taking(&state->firsts, taken, line, counted.fields - counted.fields_without_number);
+    }
+}
+
+// The places of the numbers of any other line with a number: its fields
+// again, as examine_data_line splits them.
+QUOR_NEVER_INLINE void place_numbers_one_by_one(inspector *state, const data_line_facts &facts, std::uint64_t line,
+                                                const unsigned char *readable) {
+    number_places *const places = &state->places;
+    note_line_taking(state, facts.taken, line);
+    if (places->lines_taking[facts.taken]++ == 0) {
+        places->first_line_taking[facts.taken] = line;
+    }
     std::uint64_t place = 0;
     std::uint64_t needed = 0;
     for (const unsigned char *p = facts.begin;;) {
@@ -473,32 +501,21 @@ QUOR_NEVER_INLINE void place_numbers_one_by_one(number_places *places, const dat
     places->max_needed = std::max(places->max_needed, needed);
 }
 
-QUOR_ALWAYS_INLINE void place_numbers(number_places *places, const data_line_facts &facts, std::uint64_t line,
+// The first line of a field count whose fields all hold a number.
+QUOR_NEVER_INLINE void note_first_whole_line(inspector *state, std::uint64_t fields, std::uint64_t line) {
+    state->places.first_whole_line[fields] = line;
+    state->places.max_needed = std::max(state->places.max_needed, fields);
+    note_line_taking(state, fields, line);
+}
+
+// Most lines cost one count here: the first of each field count is noted.
+QUOR_ALWAYS_INLINE void place_numbers(inspector *state, const data_line_facts &facts, std::uint64_t line,
                                       const unsigned char *readable) {
-    if (places->lines_taking[facts.taken]++ == 0) {
-        places->first_line_taking[facts.taken] = line;
+    if (facts.with_number != facts.fields || facts.taken != facts.fields) {
+        place_numbers_one_by_one(state, facts, line, readable);
+    } else if (state->places.whole_lines[facts.fields]++ == 0) {
+        note_first_whole_line(state, facts.fields, line);
     }
-    if (facts.with_number != facts.fields) {
-        place_numbers_one_by_one(places, facts, line, readable);
-        return;
-    }
-    if (places->whole_lines[facts.fields]++ == 0) {
-        places->first_whole_line[facts.fields] = line;
-    }
-    places->max_needed = std::max(places->max_needed, facts.fields);
-}
-
-QUOR_NEVER_INLINE void note_first_line_taking(first_lines_taking *firsts, std::uint64_t taken, std::uint64_t line) {
-    firsts->first_line[taken] = line;
-    firsts->numbers_before[taken] = firsts->numbers;
-    firsts->waiting[firsts->waiting_count++] = static_cast<std::uint16_t>(taken);
-}
-
-QUOR_NEVER_INLINE void resolve_next_numbered_line(first_lines_taking *firsts, std::uint64_t line) {
-    for (std::size_t k = 0; k < firsts->waiting_count; ++k) {
-        firsts->next_numbered_line[firsts->waiting[k]] = line;
-    }
-    firsts->waiting_count = 0;
 }
 
 QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &facts, std::uint64_t line,
@@ -517,22 +534,19 @@ QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &f
         state->leading[state->leading_count++] = leading_line{facts.fields, facts.with_number};
     }
     first_lines_taking &firsts = state->firsts;
-    if (firsts.first_line[facts.taken] == 0) {
-        note_first_line_taking(&firsts, facts.taken, line);
-    }
-    if (facts.with_number != 0 && firsts.waiting_count != 0) {
-        resolve_next_numbered_line(&firsts, line);
-    }
-    firsts.numbers += facts.with_number;
     if (facts.with_number == 0) {
+        note_line_taking(state, facts.taken, line);
         add_line(&state->waiting, facts, line, state->first_fields);
         return;
     }
     if (state->waiting.totals.lines != 0) {
         merge_waiting_lines(state);
     }
+    place_numbers(state, facts, line, readable);
     add_line(&state->counted, facts, line, state->first_fields);
-    place_numbers(&state->places, facts, line, readable);
+    if (firsts.waiting_count != 0) {
+        resolve_next_numbered_line(&firsts, line);
+    }
 }
 
 // A line that read_line yields: a header line, or a data line that is not
@@ -731,8 +745,8 @@ std::uint64_t unmarked_header_lines(const inspector &state) {
     for (; count + 1 < state.leading_count; ++count) {
         const leading_line &line = state.leading[count];
         const leading_line &next = state.leading[count + 1];
-        const bool unlike = line.fields != next.fields ||
-                            (next.with_number == next.fields && 2 * line.with_number <= line.fields);
+        const bool unlike =
+            line.fields != next.fields || (next.with_number == next.fields && 2 * line.with_number <= line.fields);
         if (line.with_number != 0 && !(line.with_number < line.fields && unlike)) {
             break;
         }
@@ -745,9 +759,12 @@ std::uint64_t unmarked_header_lines(const inspector &state) {
 mistake_lines lines_with_few_fields(const number_places &places, std::uint64_t fields) {
     mistake_lines few{};
     for (std::uint64_t taken = 0; taken + 1 < fields && taken <= k_max_fields + 1; ++taken) {
-        if (places.lines_taking[taken] != 0) {
-            merge(&few, mistake_lines{places.first_line_taking[taken], places.lines_taking[taken]});
-            few.first_line = std::min(few.first_line, places.first_line_taking[taken]);
+        for (const mistake_lines lines : {mistake_lines{places.first_line_taking[taken], places.lines_taking[taken]},
+                                          mistake_lines{places.first_whole_line[taken], places.whole_lines[taken]}}) {
+            if (lines.lines != 0) {
+                merge(&few, lines);
+                few.first_line = std::min(few.first_line, lines.first_line);
+            }
         }
     }
     return few;
@@ -804,7 +821,8 @@ void advise(inspector *state) {
         advice.advice = ASCII_IMAGE_ADVICE_NOTHING_TO_READ;
         return;
     }
-    if (state->stopped_at_limit || counted.lines > INT32_MAX || mistake(*result, mistake_kind::decimal_comma).lines != 0) {
+    if (state->stopped_at_limit || counted.lines > INT32_MAX ||
+        mistake(*result, mistake_kind::decimal_comma).lines != 0) {
         advice.advice = ASCII_IMAGE_ADVICE_NO_COUNTS;
         return;
     }
@@ -834,7 +852,6 @@ void advise(inspector *state) {
             }
         }
         if (first != 0 && firsts.numbers_before[taken] > outcome.numbers_read) {
-            fields = needed;
             advice.fields_per_line = needed;
             advice.data_line_count = first - result->first_data_line;
             outcome.numbers_read = firsts.numbers_before[taken];

@@ -54,7 +54,8 @@ void fill(const quor::image_inspection &facts, ascii_image_inspection *result) {
     result->advice = advice.advice;
     result->blocking_kind = advice.blocking_kind;
     result->blocking_line = advice.blocking_line;
-    const bool suggested = advice.advice == ASCII_IMAGE_ADVICE_READS_ALL || advice.advice == ASCII_IMAGE_ADVICE_READS_PART;
+    const bool suggested =
+        advice.advice == ASCII_IMAGE_ADVICE_READS_ALL || advice.advice == ASCII_IMAGE_ADVICE_READS_PART;
     result->suggested_fields_per_line = suggested ? advice.fields_per_line : 0;
     result->suggested_data_line_count = suggested ? advice.data_line_count : 0;
     result->numbers = advice.numbers;

@@ -35,8 +35,9 @@ constexpr mistake_words k_words[] = {
     {"line_without_number",
      "a blank line or a line of text among the data lines: a read takes it as a data line like any other",
      "remove the line ('#' marks a header line only before the first data line)"},
-    {"few_fields", "a data line with fewer fields than the other lines need: a read with enough fields for "
-                   "the others fails on it",
+    {"few_fields",
+     "a data line with fewer fields than the other lines need: a read with enough fields for "
+     "the others fails on it",
      "give every data line the same fields, or split the file where the count changes"},
     {"input_limit", "a pipe or device went on past the input limit: only its first 256 MiB were inspected",
      "inspect a regular file"},
@@ -52,9 +53,7 @@ extern "C" {
 
 const char *QUOR_ASCII_IMAGE_CALL ascii_image_mistake_name(int32_t kind) { return words_of(kind).name; }
 
-const char *QUOR_ASCII_IMAGE_CALL ascii_image_mistake_explanation(int32_t kind) {
-    return words_of(kind).explanation;
-}
+const char *QUOR_ASCII_IMAGE_CALL ascii_image_mistake_explanation(int32_t kind) { return words_of(kind).explanation; }
 
 const char *QUOR_ASCII_IMAGE_CALL ascii_image_mistake_fix(int32_t kind) { return words_of(kind).fix; }
 
