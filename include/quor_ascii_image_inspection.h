@@ -104,8 +104,8 @@ extern "C" {
 /* No data line holds a number: nothing to read, no counts suggested. */
 #define ASCII_IMAGE_ADVICE_NOTHING_TO_READ 0
 /* The suggested counts read every number of the data lines, and no likely
- * mistake is listed but trailing lines or carriage returns: a read with
- * them is the file's whole content. */
+ * mistake is listed but trailing lines, or tabs that hide no number: a read
+ * with them is the file's whole content. */
 #define ASCII_IMAGE_ADVICE_READS_ALL 1
 /* No counts read the file right; blocking_kind and blocking_line name the
  * mistake and the first line that prevent it, and the fix of that kind says
