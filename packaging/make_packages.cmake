@@ -98,7 +98,7 @@ foreach(arch x64 x86)
   # The README, the files it links at the same relative paths, and the
   # tool's manual page, as the install carries them.
   file(COPY "${binary}/install/share/doc/quor_ascii_image/README.md" "${binary}/install/share/doc/quor_ascii_image/docs"
-       DESTINATION "${root}")
+       "${binary}/install/share/doc/quor_ascii_image/LICENSE" DESTINATION "${root}")
   file(COPY "${SOURCE_DIR}/tools/ascii_image_dump.1" DESTINATION "${root}/man")
   # Text files with Windows line ends, for Notepad.
   foreach(text "packaging/windows/README.txt=README.txt" "LICENSE=LICENSE.txt")
