@@ -18,6 +18,14 @@ install(TARGETS quor_ascii_image EXPORT quor_ascii_image_targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/include/quor_ascii_image.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+# The inspection library goes where the reader goes, in the same export: its
+# imported target is quor_ascii_image::quor_ascii_image_inspection.
+install(TARGETS quor_ascii_image_inspection EXPORT quor_ascii_image_targets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+install(FILES ${PROJECT_SOURCE_DIR}/include/quor_ascii_image_inspection.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
 # The tool is for people who write or check files, not for the programs that
 # load the library nor for those that link it: it and its documentation are
@@ -32,6 +40,15 @@ if(TARGET ascii_image_dump)
     install(FILES ${PROJECT_BINARY_DIR}/man/ascii_image_dump.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT ${QUOR_TOOLS_COMPONENT})
   endif()
+  # What --help and the manual page point at: the definitions of every
+  # count of --inspect, in the tool's documentation folder (Debian's is the
+  # folder of the package that holds the tool).
+  if(QUOR_DEBIAN_PACKAGES)
+    set(quor_tool_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/quor-ascii-image-tools)
+  else()
+    set(quor_tool_doc_dir ${CMAKE_INSTALL_DOCDIR})
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/inspect.md DESTINATION ${quor_tool_doc_dir}/docs COMPONENT ${QUOR_TOOLS_COMPONENT})
 endif()
 
 # The licence travels with the library into every install. Debian packages
@@ -39,6 +56,11 @@ endif()
 if(NOT QUOR_DEBIAN_PACKAGES)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
     DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+  # The files the README links, at the same relative paths, so that its
+  # links work from the install (docs/inspect.md comes with the tool).
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/DEVELOPING.md ${PROJECT_SOURCE_DIR}/docs/read_bench.png
+                ${PROJECT_SOURCE_DIR}/docs/plane.png
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT runtime)
 endif()
 
 install(EXPORT quor_ascii_image_targets

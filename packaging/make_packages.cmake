@@ -3,7 +3,7 @@
 # finished Linux build BUILD_DIR (release build, configured by the packages
 # preset):
 #   quor_ascii_image-VERSION-linux-x86_64.tar.gz   the install, stripped
-#   libquor-ascii-image1_VERSION_amd64.deb          Debian runtime package
+#   libquor-ascii-image1_VERSION_amd64.deb          Debian runtime package (both libraries)
 #   libquor-ascii-image-dev_VERSION_amd64.deb       Debian development package
 #   quor-ascii-image-tools_VERSION_amd64.deb        Debian package of the tool
 #   quor_ascii_image-VERSION-windows-x64.zip        the DLL and what links it,
@@ -70,8 +70,10 @@ message(STATUS "Linux tarball")
 set(linux_root "${work}/linux/${linux_name}")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${linux_root}" --strip)
 run("${CMAKE_COMMAND}" -DFOLDER=${linux_root} -DOBJCOPY=${OBJCOPY} -P "${SOURCE_DIR}/packaging/remove_unneeded_sections.cmake")
-run("${CMAKE_COMMAND}" -DLIBRARY=${linux_root}/lib/libquor_ascii_image.so.1 -DOBJDUMP=${OBJDUMP} -DMAX=2.17
-    -P "${SOURCE_DIR}/tests/packaging/check_glibc_baseline.cmake")
+foreach(library libquor_ascii_image.so.1 libquor_ascii_image_inspection.so.1)
+  run("${CMAKE_COMMAND}" -DLIBRARY=${linux_root}/lib/${library} -DOBJDUMP=${OBJDUMP} -DMAX=2.17
+      -P "${SOURCE_DIR}/tests/packaging/check_glibc_baseline.cmake")
+endforeach()
 pack(tar.gz "${work}/linux" "${linux_name}" "${staging}/${linux_name}.tar.gz")
 
 # Debian packages: the same sources configured for /usr, laid out by
@@ -87,6 +89,7 @@ file(COPY ${debs} DESTINATION "${staging}")
 # Windows zips: the mingw-w64 cross builds, and an MSVC import library made
 # from the module definition, which names the one export.
 set(def "${SOURCE_DIR}/src/ascii_image_reader/module/quor_ascii_image.def")
+set(inspection_def "${SOURCE_DIR}/src/ascii_image_inspection/module/quor_ascii_image_inspection.def")
 foreach(arch x64 x86)
   message(STATUS "Windows ${arch} zip")
   if(arch STREQUAL "x64")
@@ -102,11 +105,19 @@ foreach(arch x64 x86)
   set(name "quor_ascii_image-${VERSION}-windows-${arch}")
   set(root "${work}/zip-${arch}/${name}")
   file(MAKE_DIRECTORY "${root}/bin" "${root}/include" "${root}/lib")
-  file(COPY "${binary}/install/bin/quor_ascii_image.dll" "${binary}/install/bin/ascii_image_dump.exe"
-       DESTINATION "${root}/bin")
-  file(COPY "${binary}/install/include/quor_ascii_image.h" DESTINATION "${root}/include")
-  file(COPY "${binary}/install/lib/libquor_ascii_image.dll.a" "${def}" DESTINATION "${root}/lib")
+  file(COPY "${binary}/install/bin/quor_ascii_image.dll" "${binary}/install/bin/quor_ascii_image_inspection.dll"
+       "${binary}/install/bin/ascii_image_dump.exe" DESTINATION "${root}/bin")
+  file(COPY "${binary}/install/include/quor_ascii_image.h" "${binary}/install/include/quor_ascii_image_inspection.h"
+       DESTINATION "${root}/include")
+  file(COPY "${binary}/install/lib/libquor_ascii_image.dll.a" "${def}"
+       "${binary}/install/lib/libquor_ascii_image_inspection.dll.a" "${inspection_def}" DESTINATION "${root}/lib")
   run("${DLLTOOL}" -m ${machine} -d "${def}" -l "${root}/lib/quor_ascii_image.lib")
+  run("${DLLTOOL}" -m ${machine} -d "${inspection_def}" -l "${root}/lib/quor_ascii_image_inspection.lib")
+  # The README, the files it links at the same relative paths, and the
+  # tool's manual page, as the install carries them.
+  file(COPY "${binary}/install/share/doc/quor_ascii_image/README.md" "${binary}/install/share/doc/quor_ascii_image/docs"
+       "${binary}/install/share/doc/quor_ascii_image/LICENSE" DESTINATION "${root}")
+  file(COPY "${SOURCE_DIR}/tools/ascii_image_dump.1" DESTINATION "${root}/man")
   # Text files with Windows line ends, for Notepad.
   foreach(text "packaging/windows/README.txt=README.txt" "LICENSE=LICENSE.txt")
     string(REPLACE "=" ";" text "${text}")
@@ -127,7 +138,8 @@ endforeach()
 message(STATUS "Python wheel")
 set(stage "${work}/python-stage")
 file(MAKE_DIRECTORY "${stage}/include")
-file(COPY "${SOURCE_DIR}/include/quor_ascii_image.h" DESTINATION "${stage}/include")
+file(COPY "${SOURCE_DIR}/include/quor_ascii_image.h" "${SOURCE_DIR}/include/quor_ascii_image_inspection.h"
+     DESTINATION "${stage}/include")
 # Only the package's sources: setup.py carries any library it finds in the
 # package folder, so none but the one put there below may come along. The
 # wheel keeps the files' modes, which in a checkout follow its umask: they
@@ -140,6 +152,10 @@ file(COPY "${SOURCE_DIR}/python/" DESTINATION "${stage}/python" ${plain_modes} P
 file(COPY "${SOURCE_DIR}/LICENSE" DESTINATION "${stage}/python" ${plain_modes})
 file(COPY_FILE "${linux_root}/lib/libquor_ascii_image.so.${VERSION}"
      "${stage}/python/quor_ascii_image/libquor_ascii_image.so.1")
+file(COPY_FILE "${linux_root}/lib/libquor_ascii_image_inspection.so.${VERSION}"
+     "${stage}/python/quor_ascii_image/libquor_ascii_image_inspection.so.1")
+# inspect.md, which the package's inspect() follows, travels in the wheel.
+file(COPY_FILE "${SOURCE_DIR}/docs/inspect.md" "${stage}/python/quor_ascii_image/inspect.md")
 file(WRITE "${stage}/python/setup.cfg" "[bdist_wheel]\nplat_name = manylinux2014_x86_64\n")
 execute_process(COMMAND "${PYTHON}" -m pip wheel --no-build-isolation --no-deps --no-index --wheel-dir "${staging}" .
                 WORKING_DIRECTORY "${stage}/python" RESULT_VARIABLE result)

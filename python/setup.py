@@ -24,8 +24,17 @@ except ImportError:  # no wheel package: sdist and plain builds only
 HERE = pathlib.Path(__file__).resolve().parent
 PACKAGE = HERE / "quor_ascii_image"
 VERSION = runpy.run_path(str(PACKAGE / "_version.py"))["__version__"]
-LIBRARY_FILES = ["libquor_ascii_image.so.1", "quor_ascii_image.dll", "libquor_ascii_image.1.dylib"]
+LIBRARY_FILES = [
+    "libquor_ascii_image.so.1",
+    "quor_ascii_image.dll",
+    "libquor_ascii_image.1.dylib",
+    "libquor_ascii_image_inspection.so.1",
+    "quor_ascii_image_inspection.dll",
+    "libquor_ascii_image_inspection.1.dylib",
+]
 CARRIED = [name for name in LIBRARY_FILES if (PACKAGE / name).is_file()]
+# The definitions of inspect()'s counts, where the release packaging put them.
+DOCUMENTS = [name for name in ["inspect.md"] if (PACKAGE / name).is_file()]
 
 
 class build_py_with_version(build_py):
@@ -63,7 +72,7 @@ if bdist_wheel is not None:
 
 setup(
     version=VERSION,
-    package_data={"quor_ascii_image": ["py.typed"] + CARRIED},
+    package_data={"quor_ascii_image": ["py.typed"] + CARRIED + DOCUMENTS},
     cmdclass=commands,
     distclass=DistributionOfLibrary,
 )

@@ -51,11 +51,22 @@ file(MAKE_DIRECTORY "${WORK}")
 expect_failure(1 "cannot open .*missing.txt: No such file or directory" "${WORK}/missing.txt" 1 1 1 2 2)
 expect_failure(1 "cannot open .*: Is a directory" "${WORK}" 1 1 1 2 2)
 expect_failure(1 "cannot open .*missing.txt: No such file or directory" --inspect "${WORK}/missing.txt")
-expect_failure(1 "ASCII_IMAGE_SHORT_FILE: the file ended before the last data line" "${SAMPLE}" 1 1 1 3 3)
-expect_failure(1 "ASCII_IMAGE_MISSING_FIELD" "${SAMPLE}" 4 0 0 4 1)
+# A failed read names the data line at fault and its line of the file.
+expect_failure(1 "ASCII_IMAGE_SHORT_FILE: data line 5 \\(line 8 of the file\\) is missing: the file has 5 data lines after 2 header lines, 9 were asked for \\(" "${SAMPLE}" 1 1 1 3 3)
+expect_failure(1 "ASCII_IMAGE_MISSING_FIELD: data line 3 \\(line 6 of the file\\) has 2 fields; 3 are needed \\(" "${SAMPLE}" 4 0 0 4 1)
 # Refused before anything is allocated: the sample cannot hold that many lines.
 expect_failure(1 "too few for 2147483647 data lines" "${SAMPLE}" 1 0 0 2147483647 1)
 expect_failure(1 "at most 2048 fields" "${SAMPLE}" 2147483647 0 0 1 1)
+# A pipe has no size to refuse counts by: two extents of -2^31 make 2^62
+# data lines, whose values are counted without overflow.
+string(REPEAT "1 2 3 4\n" 1000 lines)
+file(WRITE "${WORK}/lines.txt" "${lines}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E cat "${WORK}/lines.txt"
+                COMMAND ${EMULATOR} "${TOOL}" /dev/stdin 4 0 0 -2147483648 -2147483648
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+if(NOT code EQUAL 1 OR NOT out STREQUAL "" OR NOT err MATCHES "^ascii_image_dump: too many values for this machine's memory\n$")
+  fail("2^62 data lines from a pipe: exit ${code}\nstdout: ${out}\nstderr: ${err}")
+endif()
 expect_failure(2 "unknown option --frobnicate" --frobnicate "${SAMPLE}" 1 1 1 2 2)
 expect_failure(2 "--format takes text, csv or npy" --format xml "${SAMPLE}" 1 1 1 2 2)
 expect_failure(2 "not a 32-bit integer: 2147483648" "${SAMPLE}" 1 1 1 2147483648 1)
@@ -83,10 +94,13 @@ if(EXISTS "${WORK}/none.txt")
   fail("a failed read created its output file")
 endif()
 
-# The inspection names the sample's counts, and they read it.
+# The inspection names the sample's counts, and they read it, marked with
+# the number its line 4 holds beyond the fields the other lines give.
 expect_success(--inspect "${SAMPLE}")
-string(REGEX MATCH "ascii_image_dump [^\n]* ([0-9]+) 0 0 ([0-9]+) 1\n" command "${out}")
-if(NOT CMAKE_MATCH_1 STREQUAL "3" OR NOT CMAKE_MATCH_2 STREQUAL "4" OR NOT out MATCHES "header lines +2")
+string(REGEX MATCH "ascii_image_dump [^\n]* ([0-9]+) 0 0 ([0-9]+) 1   # ([^\n]*)\n" command "${out}")
+set(mark "${CMAKE_MATCH_3}")
+if(NOT CMAKE_MATCH_1 STREQUAL "3" OR NOT CMAKE_MATCH_2 STREQUAL "4" OR NOT mark STREQUAL "leaves out 1 of 12 numbers, from line 4 on"
+   OR NOT out MATCHES "header lines +2")
   fail("--inspect on the sample:\n${out}")
 endif()
 expect_success(--inspect --json "${SAMPLE}")

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The inspection of ascii_image_dump: the likely mistakes of a table of
-// fixture files, each with its first line; and, on every file of the fuzz
-// corpus and the fixtures, counts that agree with the reference model of the
-// format, and suggested counts with which a read returns OK and writes every
-// slot whose field holds a number.
+// The inspection library: the likely mistakes and the advice of a table of
+// fixture files; and, on every file of the fuzz corpus, the fixtures and
+// random files, counts that agree with the reference model of the format,
+// and suggested counts with which a read returns OK and stores exactly the
+// numbers the inspection says, counted apart from the library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -15,12 +17,12 @@
 #include <vector>
 
 #include "image_inspection.h"
+#include "quor_ascii_image_inspection.h"
+#include "support/convert_text.h"
 #include "support/format_model.h"
 #include "support/image_files.h"
 
 namespace {
-
-using quor::mistake_kind;
 
 std::string source_path(const std::string &relative) { return std::string(QUOR_SOURCE_DIR) + "/" + relative; }
 
@@ -37,53 +39,78 @@ quor::image_inspection inspect(const std::string &path) {
     return inspection;
 }
 
+// The mistakes of an inspection as the library lists them: in line order.
+std::vector<std::pair<std::string, std::uint64_t>> listed_mistakes(const quor::image_inspection &facts) {
+    std::vector<std::pair<std::uint64_t, std::int32_t>> order;
+    for (std::int32_t kind = 1; kind < static_cast<std::int32_t>(quor::k_mistake_kinds); ++kind) {
+        if (quor::mistake(facts, kind).lines != 0) {
+            order.emplace_back(quor::mistake(facts, kind).first_line, kind);
+        }
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<std::pair<std::string, std::uint64_t>> listed;
+    for (const auto &[line, kind] : order) {
+        listed.emplace_back(ascii_image_mistake_name(kind), line);
+    }
+    return listed;
+}
+
 struct fixture_case {
     const char *file;
-    std::vector<std::pair<mistake_kind, std::uint64_t>> mistakes; // kind, first line
-    std::uint64_t header_lines;
-    std::uint64_t data_lines;
-    std::uint64_t suggested_fields; // 0: no suggestion
+    std::vector<std::pair<std::string, std::uint64_t>> mistakes; // kind, first line, in line order
+    std::int32_t advice;
+    std::uint64_t blocking_line;
+    std::uint64_t suggested_fields; // 0: no counts suggested
+    std::uint64_t suggested_lines;
+    std::uint64_t numbers_left_out;
 };
 
-TEST(Inspection, NamesEachLikelyMistakeWithItsFirstLine) {
+constexpr std::int32_t all = ASCII_IMAGE_ADVICE_READS_ALL;
+constexpr std::int32_t part = ASCII_IMAGE_ADVICE_READS_PART;
+constexpr std::int32_t none = ASCII_IMAGE_ADVICE_NO_COUNTS;
+constexpr std::int32_t nothing = ASCII_IMAGE_ADVICE_NOTHING_TO_READ;
+
+// Each fixture of tests/inspect/ with the mistakes and the advice it must
+// give; tests/inspect/README.md says what each one shows.
+TEST(Inspection, NamesEachLikelyMistakeAndTheCountsThatReadEveryNumber) {
     const fixture_case cases[] = {
-        {"examples/sample.txt", {{mistake_kind::trailing_lines, 7}}, 2, 4, 3},
-        {"tests/inspect/tab_separated.txt", {{mistake_kind::tab, 2}}, 1, 3, 1},
-        {"tests/inspect/decimal_comma.txt", {{mistake_kind::decimal_comma, 2}}, 1, 3, 4},
-        {"tests/inspect/decimal_comma_semicolon.txt", {{mistake_kind::decimal_comma, 2}}, 1, 2, 4},
-        {"tests/inspect/unmarked_header.txt", {{mistake_kind::unmarked_header, 1}}, 0, 3, 3},
-        {"tests/inspect/blank_before_data.txt", {{mistake_kind::unmarked_header, 2}}, 1, 3, 2},
-        {"tests/inspect/trailer.txt", {{mistake_kind::trailing_lines, 5}}, 1, 3, 2},
-        {"tests/inspect/carriage_returns_only.txt", {{mistake_kind::carriage_return, 1}}, 0, 2, 3},
-        {"tests/inspect/end_of_file_byte.txt", {{mistake_kind::end_of_file_byte, 4}}, 1, 2, 2},
-        {"tests/inspect/zero_byte.txt", {{mistake_kind::zero_byte, 3}}, 1, 3, 2},
-        {"tests/inspect/cut_line.txt", {{mistake_kind::cut_line, 2}}, 1, 3, 3},
-        {"tests/inspect/no_number.txt", {{mistake_kind::trailing_lines, 2}}, 1, 0, 0},
-        // No mistake: commas as delimiters, CR LF line ends, trailing spaces,
-        // lines of different lengths.
-        {"tests/inspect/comma_separated.txt", {}, 1, 2, 3},
-        {"tests/inspect/mixed_delimiters.txt", {}, 1, 3, 3},
-        {"tests/inspect/crlf.txt", {}, 1, 3, 2},
-        {"tests/inspect/trailing_delimiters.txt", {}, 1, 3, 3},
-        {"tests/inspect/ragged.txt", {}, 1, 5, 2},
+        {"examples/sample.txt", {{"few_fields", 6}, {"trailing_lines", 7}}, part, 6, 3, 4, 1},
+        {"tests/inspect/blank_after_header.txt", {{"unmarked_header", 2}}, part, 2, 2, 3, 2},
+        {"tests/inspect/blank_before_data.txt", {{"unmarked_header", 2}}, part, 2, 2, 3, 0},
+        {"tests/inspect/blocks.txt", {{"line_without_number", 5}}, part, 5, 2, 11, 9},
+        {"tests/inspect/byte_order_mark.txt", {{"byte_order_mark", 1}}, part, 1, 3, 2, 1},
+        {"tests/inspect/carriage_returns_only.txt", {{"carriage_return", 1}, {"few_fields", 2}}, part, 1, 3, 2, 1},
+        {"tests/inspect/comma_separated.txt", {}, all, 0, 3, 2, 0},
+        {"tests/inspect/crlf.txt", {}, all, 0, 2, 3, 0},
+        {"tests/inspect/cut_line.txt", {{"cut_line", 2}, {"few_fields", 3}}, part, 2, 2048, 1, 54},
+        {"tests/inspect/decimal_comma.txt", {{"decimal_comma", 2}}, none, 2, 0, 0, 12},
+        {"tests/inspect/decimal_comma_semicolon.txt", {{"decimal_comma", 2}}, none, 2, 0, 0, 7},
+        {"tests/inspect/end_of_file_byte.txt", {{"end_of_file_byte", 4}}, part, 4, 2, 2, 0},
+        {"tests/inspect/header_with_number.txt", {{"unmarked_header", 1}}, part, 1, 3, 3, 0},
+        {"tests/inspect/matrix_and_blank.txt", {{"line_without_number", 5}}, part, 5, 10, 3, 30},
+        {"tests/inspect/mistakes_in_line_order.txt", {{"tab", 2}, {"few_fields", 2}}, part, 2, 3, 4, 2},
+        {"tests/inspect/mixed_delimiters.txt", {}, all, 0, 3, 3, 0},
+        {"tests/inspect/named_columns.txt", {{"tab", 2}, {"unmarked_header", 2}}, part, 2, 1, 4, 6},
+        {"tests/inspect/no_number.txt", {{"trailing_lines", 2}}, nothing, 0, 0, 0, 0},
+        {"tests/inspect/ragged.txt", {{"few_fields", 5}}, part, 5, 2, 5, 3},
+        {"tests/inspect/tab_separated.txt", {{"tab", 2}}, part, 2, 1, 3, 6},
+        {"tests/inspect/text_only.txt", {{"trailing_lines", 1}}, nothing, 0, 0, 0, 0},
+        {"tests/inspect/title_and_names.txt", {{"unmarked_header", 1}}, part, 1, 4, 4, 0},
+        {"tests/inspect/trailer.txt", {{"trailing_lines", 5}}, all, 0, 2, 3, 0},
+        {"tests/inspect/trailing_delimiters.txt", {}, all, 0, 3, 3, 0},
+        {"tests/inspect/unmarked_header.txt", {{"unmarked_header", 1}}, part, 1, 3, 3, 0},
+        {"tests/inspect/zero_byte.txt", {{"zero_byte", 3}}, part, 3, 2, 3, 0},
     };
     for (const fixture_case &c : cases) {
         SCOPED_TRACE(c.file);
         const quor::image_inspection inspection = inspect(source_path(c.file));
-        std::vector<std::pair<mistake_kind, std::uint64_t>> found;
-        for (std::size_t k = 0; k < quor::k_mistake_kinds; ++k) {
-            const auto kind = static_cast<mistake_kind>(k);
-            if (quor::mistake(inspection, kind).lines != 0) {
-                found.emplace_back(kind, quor::mistake(inspection, kind).first_line);
-            }
-        }
-        EXPECT_EQ(found, c.mistakes);
-        EXPECT_EQ(inspection.header_lines, c.header_lines);
-        EXPECT_EQ(inspection.data_lines, c.data_lines);
-        EXPECT_EQ(inspection.has_suggestion, c.suggested_fields != 0);
-        if (inspection.has_suggestion) {
-            EXPECT_EQ(inspection.suggested_fields_per_line, c.suggested_fields);
-        }
+        EXPECT_EQ(listed_mistakes(inspection), c.mistakes);
+        const quor::advice_facts &advice = inspection.advice;
+        EXPECT_EQ(advice.advice, c.advice);
+        EXPECT_EQ(advice.blocking_line, c.blocking_line);
+        EXPECT_EQ(advice.fields_per_line, c.suggested_fields);
+        EXPECT_EQ(advice.data_line_count, c.suggested_lines);
+        EXPECT_EQ(advice.numbers - advice.numbers_read, c.numbers_left_out);
     }
 }
 
@@ -144,28 +171,86 @@ model_counts count_by_model(const std::string &raw) {
     return counts;
 }
 
-// A read with the suggested counts returns OK, and writes exactly the slots
-// whose field holds a number.
-void expect_suggestion_reads(const std::string &path, const std::string &raw,
-                             const quor::image_inspection &inspection) {
-    const auto fields = static_cast<std::int32_t>(inspection.suggested_fields_per_line);
-    const auto lines = static_cast<std::int32_t>(inspection.suggested_data_line_count);
+// The numbers of a data line as a person sees them, counted apart from the
+// library: its text split at the delimiters and at tabs, a byte-order mark
+// at the file's start dropped; each piece that starts with a number.
+std::vector<std::uint64_t> numbers_seen(std::string_view text, bool file_start) {
+    if (file_start && text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+    }
+    std::vector<std::uint64_t> numbers;
+    std::size_t k = 0;
+    while (k < text.size()) {
+        const std::size_t end = text.find_first_of(" ,;:\t", k);
+        const std::string_view piece = text.substr(k, end == std::string_view::npos ? text.npos : end - k);
+        if (!piece.empty() && quor_model::starts_with_number(piece)) {
+            numbers.push_back(quor_test::convert_text(piece).bits);
+        }
+        k = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    return numbers;
+}
+
+std::uint64_t bits_of(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// A read with the suggested counts returns OK, and of the numbers of the
+// data lines it stores as many as the inspection says, each in its line:
+// matched in order against the numbers seen, the first one it misses on the
+// line the inspection names. Where the inspection says it reads them all,
+// it stores every one.
+void expect_suggestion_reads(const std::string &path, const std::string &raw, const quor::image_inspection &facts) {
+    const quor::advice_facts &advice = facts.advice;
+    const auto fields = static_cast<std::int32_t>(advice.fields_per_line);
+    const auto lines = static_cast<std::int32_t>(advice.data_line_count);
     const quor_test::read_result read = quor_test::read_image(path, fields, lines);
     ASSERT_EQ(read.status, ASCII_IMAGE_OK);
-    const quor_model::model_result model = quor_model::model_read(raw, fields, lines);
-    ASSERT_EQ(model.status, ASCII_IMAGE_OK);
-    std::vector<bool> holds_number(read.values.size());
-    for (const quor_model::model_field &field : model.fields) {
-        holds_number[static_cast<std::size_t>(field.field * lines + field.line)] =
-            quor_model::starts_with_number(model.text_of(field));
+    const std::vector<std::string> file_lines = quor_model::split_lines(raw);
+    std::uint64_t numbers = 0;
+    std::uint64_t stored = 0;
+    std::uint64_t first_missed = 0;
+    for (std::uint64_t k = 0; k < facts.data_lines; ++k) {
+        const std::uint64_t line = facts.first_data_line + k;
+        std::string_view text = quor_model::line_content(file_lines[line - 1]);
+        text = text.substr(0, text.find('\n'));
+        const std::vector<std::uint64_t> seen = numbers_seen(text, line == 1);
+        // Each stored value is the next number seen that it equals; the ones
+        // stepped over are missed.
+        std::size_t matched = 0;
+        std::size_t next = 0;
+        for (std::int32_t field = 0; k < static_cast<std::uint64_t>(lines) && field < fields; ++field) {
+            const double value = read.values[static_cast<std::size_t>(field * lines) + k];
+            if (quor_test::is_untouched(value)) {
+                continue;
+            }
+            while (next < seen.size() && seen[next] != bits_of(value)) {
+                ++next;
+            }
+            if (next < seen.size()) {
+                ++matched;
+                ++next;
+            }
+        }
+        numbers += seen.size();
+        stored += matched;
+        if (matched != seen.size() && first_missed == 0) {
+            first_missed = line;
+        }
     }
-    for (std::size_t slot = 0; slot < read.values.size(); ++slot) {
-        EXPECT_EQ(!quor_test::is_untouched(read.values[slot]), holds_number[slot]) << "slot " << slot;
+    EXPECT_EQ(advice.numbers, numbers);
+    EXPECT_EQ(advice.numbers_read, stored);
+    EXPECT_EQ(advice.left_out_from_line, first_missed);
+    if (advice.advice == ASCII_IMAGE_ADVICE_READS_ALL) {
+        EXPECT_EQ(stored, numbers);
     }
 }
 
 // Every fact of two inspections, for a comparison.
 auto facts_of(const quor::image_inspection &i) {
+    const quor::advice_facts &a = i.advice;
     std::vector<std::uint64_t> facts = {i.lines,
                                         i.header_lines,
                                         i.first_data_line,
@@ -173,9 +258,14 @@ auto facts_of(const quor::image_inspection &i) {
                                         i.trailing_lines,
                                         i.fields,
                                         i.fields_without_number,
-                                        i.has_suggestion ? 1U : 0U,
-                                        i.suggested_fields_per_line,
-                                        i.suggested_data_line_count};
+                                        static_cast<std::uint64_t>(a.advice),
+                                        static_cast<std::uint64_t>(a.blocking_kind),
+                                        a.blocking_line,
+                                        a.fields_per_line,
+                                        a.data_line_count,
+                                        a.numbers,
+                                        a.numbers_read,
+                                        a.left_out_from_line};
     if (i.data_lines != 0) {
         const quor::fields_per_line_facts &f = i.fields_per_line;
         facts.insert(facts.end(), {f.first, f.most_common, f.min, f.max, f.first_change_line});
@@ -187,7 +277,7 @@ auto facts_of(const quor::image_inspection &i) {
 }
 
 // The inspection of one file: both roads find the same facts, its counts
-// are the model's, and its suggestion reads.
+// are the model's, and its suggestion reads what it says it reads.
 void check_inspection(const std::string &path, const std::string &raw) {
     SCOPED_TRACE(path);
     const quor::image_inspection inspection = inspect(path);
@@ -202,9 +292,12 @@ void check_inspection(const std::string &path, const std::string &raw) {
     EXPECT_EQ(inspection.trailing_lines, expected.trailing_lines);
     EXPECT_EQ(inspection.fields, expected.fields);
     EXPECT_EQ(inspection.fields_without_number, expected.fields_without_number);
-    EXPECT_EQ(inspection.has_suggestion, expected.data_lines != 0);
-    if (inspection.has_suggestion) {
+    const std::int32_t advice = inspection.advice.advice;
+    EXPECT_EQ(advice == ASCII_IMAGE_ADVICE_NOTHING_TO_READ, expected.data_lines == 0);
+    if (expected.data_lines != 0) {
         EXPECT_EQ(inspection.fields_per_line.first, expected.first_fields);
+    }
+    if (advice == ASCII_IMAGE_ADVICE_READS_ALL || advice == ASCII_IMAGE_ADVICE_READS_PART) {
         expect_suggestion_reads(path, raw, inspection);
     }
 }
@@ -239,6 +332,9 @@ TEST(Inspection, AgreesWithTheFormatAndTheReadOnRandomFiles) {
                 raw += alphabet[random() % alphabet.size()];
             }
             raw += random() % 4 == 0 ? "\r\n" : "\n";
+        }
+        if (random() % 8 == 0) {
+            raw.insert(0, "\xEF\xBB\xBF");
         }
         check_inspection(folder.write("random.txt", raw), raw);
     }

@@ -9,6 +9,12 @@
 #     plain ret, not ret N: the caller removes the arguments.
 #
 #   cmake -DOBJDUMP=... -DDLL=... [-DCHECK_RETURNS=1] -P windows_dll_tables.cmake
+# With -DEXPORTS=a;b;c (another DLL of the project) the export table holds
+# exactly those names, at ordinals 1 to N; the other checks are the same.
+if(NOT EXPORTS)
+  set(EXPORTS read_ascii_image)
+endif()
+list(LENGTH EXPORTS export_count)
 
 function(run_objdump result)
   execute_process(COMMAND ${OBJDUMP} ${ARGN} ${DLL} OUTPUT_VARIABLE output ERROR_VARIABLE errors
@@ -34,13 +40,13 @@ if(NOT ordinal_base STREQUAL "1")
 endif()
 string(REGEX MATCH "Export Address Table[ \t]+([0-9a-fA-F]+)" ignored "${headers}")
 set(address_count "${CMAKE_MATCH_1}")
-if(NOT address_count MATCHES "^0*1$")
-  fail("the export address table has 0x${address_count} entries, not 1")
+if(NOT address_count MATCHES "^0*${export_count}$")
+  fail("the export address table has 0x${address_count} entries, not ${export_count}")
 endif()
 string(REGEX MATCHALL "\\[ *[0-9]+\\] \\+base\\[ *[0-9]+\\] [0-9a-fA-F]+" addresses "${headers}")
 list(LENGTH addresses listed_count)
-if(NOT listed_count EQUAL 1 OR NOT addresses MATCHES "\\+base\\[ *1\\] ([0-9a-fA-F]+)")
-  fail("exported addresses are '${addresses}', not one at ordinal 1")
+if(NOT listed_count EQUAL export_count OR NOT addresses MATCHES "\\+base\\[ *1\\] ([0-9a-fA-F]+)")
+  fail("exported addresses are '${addresses}', not ${export_count} from ordinal 1")
 endif()
 set(export_rva ${CMAKE_MATCH_1})
 string(FIND "${headers}" "[Ordinal/Name Pointer] Table" names_start)
@@ -50,10 +56,14 @@ endif()
 string(SUBSTRING "${headers}" ${names_start} -1 names)
 string(REGEX MATCH "^[^\n]*\n(([ \t]+\\[[^\n]*\n)*)" ignored "${names}")
 string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" names "${CMAKE_MATCH_1}")
-if(NOT names MATCHES "^\\[ *0\\] read_ascii_image$")
-  fail("exported names are '${names}', not read_ascii_image alone")
+string(REGEX REPLACE "\\[ *[0-9]+\\] " "" names "${names}")
+list(SORT names)
+set(expected_names ${EXPORTS})
+list(SORT expected_names)
+if(NOT names STREQUAL expected_names)
+  fail("exported names are '${names}', not ${EXPORTS} alone")
 endif()
-message(STATUS "exports: ordinal 1 = read_ascii_image (RVA 0x${export_rva})")
+message(STATUS "exports: ${EXPORTS} (ordinal 1 at RVA 0x${export_rva})")
 
 # No entry point: loading and unloading the DLL run none of its code.
 string(REGEX MATCH "AddressOfEntryPoint[ \t]+([0-9a-fA-F]+)" ignored "${headers}")

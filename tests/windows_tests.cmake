@@ -26,6 +26,10 @@ if(CMAKE_OBJDUMP)
   add_test(NAME windows_dll_tables
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:quor_ascii_image>
             -DCHECK_RETURNS=$<EQUAL:${CMAKE_SIZEOF_VOID_P},4> -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
+  add_test(NAME windows_inspection_dll_tables
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:quor_ascii_image_inspection>
+            "-DEXPORTS=inspect_ascii_image;locate_ascii_image_failure;ascii_image_mistake_name;ascii_image_mistake_explanation;ascii_image_mistake_fix"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
 endif()
 
 # The host tool on the sample file, as in the README.
@@ -33,6 +37,12 @@ if(TARGET ascii_image_dump)
   add_test(NAME windows_ascii_image_dump_sample COMMAND ascii_image_dump ${QUOR_SAMPLE} 1 1 1 2 2)
   set_tests_properties(windows_ascii_image_dump_sample PROPERTIES PASS_REGULAR_EXPRESSION
     "^1 10 100\n2 20 200\n3 30 300\n4 40 nan\n$")
+  # -o replaces a file by MoveFileEx once the output is whole.
+  add_test(NAME windows_ascii_image_dump_output_replacement
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:ascii_image_dump> -DSAMPLE=${QUOR_SAMPLE}
+            "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/windows_ascii_image_dump_output_replacement
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/check_output_replacement.cmake)
 endif()
 
 # The README's example of a Windows host.

@@ -16,16 +16,13 @@
 #include <string>
 #include <sys/stat.h>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
-#include "image_inspection.h"
 #include "inspection_report.h"
 #include "library_loader.h"
 #include "open_failure.h"
+#include "output_stream.h"
 #include "quor_ascii_image.h"
+#include "quor_ascii_image_inspection.h"
+#include "read_failure.h"
 #include "value_output.h"
 
 namespace {
@@ -43,9 +40,11 @@ constexpr const char *k_usage = "usage: ascii_image_dump [--format text|csv|npy]
                                 "and says on stderr what failed.\n"
                                 "\n"
                                 "  --inspect        read IMAGE by the library's rules and report its header\n"
-                                "                   and data lines, fields per line, likely mistakes and the\n"
-                                "                   counts to read it with\n"
-                                "  --json           the inspection as JSON (keys in docs/inspect.md)\n"
+                                "                   and data lines, fields per line, likely mistakes with\n"
+                                "                   their fix, and the counts that read every number (or\n"
+                                "                   what the best ones leave out)\n"
+                                "  --json           the inspection as JSON (keys in docs/inspect.md, in the\n"
+                                "                   documentation installed with this program)\n"
                                 "  --format FORMAT  text (default), csv, or npy (float64, shape (fields, lines))\n"
                                 "  -o, --output FILE  write to FILE instead of standard output\n"
                                 "  --help           this text\n"
@@ -158,46 +157,7 @@ bool parse_int32(const char *text, int32_t *value) {
     return true;
 }
 
-// Where the output goes: standard output, or the file of -o, opened only
-// once there is something to write, so that a failure leaves no file.
-class output_stream {
-  public:
-    explicit output_stream(const char *path) : path_(path) {}
-    output_stream(const output_stream &) = delete;
-    output_stream &operator=(const output_stream &) = delete;
-    ~output_stream() {
-        if (file_ != nullptr && file_ != stdout) {
-            std::fclose(file_);
-        }
-    }
-
-    std::FILE *open() {
-        if (path_ == nullptr) {
-#if defined(_WIN32)
-            _setmode(_fileno(stdout), _O_BINARY); // the same bytes on every platform
-#endif
-            file_ = stdout;
-        } else {
-            file_ = std::fopen(path_, "wb");
-        }
-        return file_;
-    }
-    std::string name() const { return path_ != nullptr ? path_ : "standard output"; }
-
-    // Closes the file; false when any write or the close failed.
-    bool close(bool written) {
-        std::FILE *const file = file_;
-        file_ = nullptr;
-        const bool flushed = std::fflush(file) == 0 && written && std::ferror(file) == 0;
-        return (file == stdout ? true : std::fclose(file) == 0) && flushed;
-    }
-
-  private:
-    const char *path_;
-    std::FILE *file_ = nullptr;
-};
-
-int write_failure(const output_stream &out) {
+int write_failure(const quor::output_stream &out) {
     return fail(k_exit_failure, "writing " + out.name() + " failed: " + std::strerror(errno));
 }
 
@@ -210,11 +170,12 @@ int run_inspection(const options &chosen) {
         return usage_error("--inspect takes one file");
     }
     const char *const path = chosen.operands[0];
-    quor::image_inspection inspection{};
-    if (!quor::inspect_image(path, &inspection)) {
+    ascii_image_inspection inspection{};
+    inspection.struct_size = sizeof inspection;
+    if (inspect_ascii_image(path, &inspection) != ASCII_IMAGE_INSPECTION_OK) {
         return open_failure(path);
     }
-    output_stream out(chosen.output);
+    quor::output_stream out(chosen.output);
     std::FILE *const stream = out.open();
     if (stream == nullptr) {
         return fail(k_exit_failure, "cannot write " + out.name() + ": " + std::strerror(errno));
@@ -271,10 +232,13 @@ int run_read(const options &chosen) {
     if (library.read_image() == nullptr) {
         return fail(k_exit_usage, library.error());
     }
-    const auto slots = static_cast<std::size_t>(stores ? fields * lines : 0);
-    if (stores && static_cast<uint64_t>(fields * lines) > std::numeric_limits<std::size_t>::max() / sizeof(double)) {
+    // Checked before the product is formed: two extents of -2^31 make 2^62
+    // data lines.
+    const std::size_t max_slots = std::numeric_limits<std::size_t>::max() / sizeof(double);
+    if (stores && static_cast<uint64_t>(lines) > max_slots / static_cast<uint64_t>(fields)) {
         return fail(k_exit_failure, "too many values for this machine's memory");
     }
+    const auto slots = static_cast<std::size_t>(stores ? fields * lines : 0);
     const std::unique_ptr<double[]> values(new (std::nothrow) double[slots > 0 ? slots : 1]);
     if (values == nullptr) {
         return fail(k_exit_failure, "out of memory for " + std::to_string(slots) + " values");
@@ -286,11 +250,12 @@ int run_read(const options &chosen) {
         return open_failure(path);
     }
     if (status != ASCII_IMAGE_OK) {
+        const std::string where = quor::read_failure_text(path, fields, lines, status);
         return fail(k_exit_failure, std::string(path) + ": " + ascii_image_status_name(status) + ": " +
-                                        ascii_image_status_text(status) + " (" + k_program + " --inspect " + path +
-                                        " suggests counts)");
+                                        (where.empty() ? ascii_image_status_text(status) : where) + " (" + k_program +
+                                        " --inspect " + path + " suggests counts)");
     }
-    output_stream out(chosen.output);
+    quor::output_stream out(chosen.output);
     std::FILE *const stream = out.open();
     if (stream == nullptr) {
         return fail(k_exit_failure, "cannot write " + out.name() + ": " + std::strerror(errno));

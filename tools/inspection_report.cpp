@@ -44,30 +44,16 @@ std::string json_string(const char *text) {
 
 std::string line_or_null(std::uint64_t line) { return line == 0 ? "null" : number(line); }
 
-// What a mistake means to the reader of the file, for the text report.
-std::string mistake_text(mistake_kind kind, const mistake_lines &where) {
+using inspection = ascii_image_inspection;
+
+std::string mistake_line(const ascii_image_mistake &where) {
     const std::string on = where.lines == 1 ? "" : " (" + plural(where.lines, "line", "lines") + ")";
-    switch (kind) {
-    case mistake_kind::tab:
-        return "a tab inside a field: tab is no delimiter, so \"1<TAB>2\" reads as 1" + on;
-    case mistake_kind::decimal_comma:
-        return "a decimal comma: the comma is a delimiter, so \"1,5\" reads as 1 and 5" + on;
-    case mistake_kind::unmarked_header:
-        return "the first data line holds no number: a header line without '#' or '*', or a blank line, "
-               "read as data line 0";
-    case mistake_kind::carriage_return:
-        return "a carriage return not before a line feed: it ends no line" + on;
-    case mistake_kind::end_of_file_byte:
-        return "a byte 0x1A ends the input here: nothing after it is read";
-    case mistake_kind::zero_byte:
-        return "a zero byte hides the rest of its line" + on;
-    case mistake_kind::cut_line:
-        return "a line longer than 4095 bytes is cut there: its rest reads as a line of its own" + on;
-    case mistake_kind::trailing_lines:
-        return plural(where.lines, "line", "lines") + " after the last data line " +
-               (where.lines == 1 ? "holds" : "hold") + " no number: not counted";
+    std::string out =
+        "  line " + number(where.first_line) + ": " + ascii_image_mistake_explanation(where.kind) + on + "\n";
+    if (where.kind != ASCII_IMAGE_MISTAKE_TRAILING_LINES) {
+        out += "    fix: " + std::string(ascii_image_mistake_fix(where.kind)) + "\n";
     }
-    return "";
+    return out;
 }
 
 std::string line_range(std::uint64_t first, std::uint64_t count) {
@@ -77,7 +63,39 @@ std::string line_range(std::uint64_t first, std::uint64_t count) {
     return count == 0 ? "" : " (lines " + number(first) + " to " + number(first + count - 1) + ")";
 }
 
-std::string text_report(const char *path, const image_inspection &facts) {
+std::string command(const char *path, const inspection &facts) {
+    return "  ascii_image_dump " + shell_word(path) + " " + number(facts.suggested_fields_per_line) + " 0 0 " +
+           number(facts.suggested_data_line_count) + " 1";
+}
+
+// What the suggested counts do, and why no counts do better.
+std::string advice_text(const char *path, const inspection &facts) {
+    const std::string blocking =
+        "line " + number(facts.blocking_line) + " (" + ascii_image_mistake_name(facts.blocking_kind) + ")";
+    switch (facts.advice) {
+    case ASCII_IMAGE_ADVICE_READS_ALL:
+        return "read it with\n" + command(path, facts) + "\n";
+    case ASCII_IMAGE_ADVICE_READS_PART: {
+        // The mark is a shell comment: the command can be copied as it stands.
+        const std::string mark = facts.numbers_left_out == 0
+                                     ? "reads all " + number(facts.numbers) + " numbers, and line " +
+                                           number(facts.blocking_line) + " as it stands"
+                                     : "leaves out " + number(facts.numbers_left_out) + " of " + number(facts.numbers) +
+                                           " numbers, from line " + number(facts.left_out_from_line) + " on";
+        return "no counts read every number as it is meant: " + blocking + ", see its fix above\n" +
+               "what can be read, with\n" + command(path, facts) + "   # " + mark + "\n";
+    }
+    case ASCII_IMAGE_ADVICE_NO_COUNTS:
+        if (facts.blocking_kind == 0) {
+            return "no counts: more data lines than one call can read\n";
+        }
+        return "no counts read this file right: " + blocking + ", see its fix above\n";
+    default:
+        return facts.first_data_line != 0 ? "no field holds a number: nothing to read\n" : "";
+    }
+}
+
+std::string text_report(const char *path, const inspection &facts) {
     std::string out = std::string(path) + "\n";
     out += "  lines            " + number(facts.lines) + "\n";
     out += "  header lines     " + number(facts.header_lines) + line_range(1, facts.header_lines) + "\n";
@@ -88,38 +106,37 @@ std::string text_report(const char *path, const image_inspection &facts) {
                "\n";
     }
     if (facts.data_lines != 0) {
-        const fields_per_line_facts &fields = facts.fields_per_line;
-        out += "  fields per line  " + number(fields.most_common) + " most common";
-        if (fields.min != fields.max) {
-            out += ", " + number(fields.min) + " to " + number(fields.max) + ", first change at line " +
-                   number(fields.first_change_line);
+        out += "  fields per line  " + number(facts.fields_most_common) + " most common";
+        if (facts.fields_min != facts.fields_max) {
+            out += ", " + number(facts.fields_min) + " to " + number(facts.fields_max) + ", first change at line " +
+                   number(facts.fields_first_change_line);
         }
         out += "\n";
         out += "  fields           " + number(facts.fields) + ", " + number(facts.fields_without_number) +
                " without a number\n";
+        out += "  numbers          " + number(facts.numbers) + "\n";
     }
-    bool any = false;
-    for (std::size_t k = 0; k < k_mistake_kinds; ++k) {
-        const auto kind = static_cast<mistake_kind>(k);
-        const mistake_lines &where = mistake(facts, kind);
-        if (where.lines == 0) {
-            continue;
-        }
-        out += any ? "" : "likely mistakes\n";
-        any = true;
-        out += "  line " + number(where.first_line) + ": " + mistake_text(kind, where) + "\n";
+    for (std::uint32_t k = 0; k < facts.mistake_count; ++k) {
+        out += k == 0 ? "likely mistakes\n" : "";
+        out += mistake_line(facts.mistakes[k]);
     }
-    if (facts.has_suggestion) {
-        out += "read it with\n  ascii_image_dump " + shell_word(path) + " " + number(facts.suggested_fields_per_line) +
-               " 0 0 " + number(facts.suggested_data_line_count) + " 1\n";
-    } else if (facts.first_data_line != 0) {
-        out += facts.data_lines == 0 ? "no field holds a number: nothing to read\n"
-                                     : "more data lines than one call can read\n";
-    }
-    return out;
+    return out + advice_text(path, facts);
 }
 
-std::string json_report(const char *path, const image_inspection &facts) {
+const char *advice_key(std::int32_t advice) {
+    switch (advice) {
+    case ASCII_IMAGE_ADVICE_READS_ALL:
+        return "reads_all";
+    case ASCII_IMAGE_ADVICE_READS_PART:
+        return "reads_part";
+    case ASCII_IMAGE_ADVICE_NO_COUNTS:
+        return "no_counts";
+    default:
+        return "nothing_to_read";
+    }
+}
+
+std::string json_report(const char *path, const inspection &facts) {
     std::string out = "{\n";
     out += "  \"path\": " + json_string(path) + ",\n";
     out += "  \"lines\": " + number(facts.lines) + ",\n";
@@ -130,27 +147,29 @@ std::string json_report(const char *path, const image_inspection &facts) {
     if (facts.data_lines == 0) {
         out += "  \"fields_per_line\": null,\n";
     } else {
-        const fields_per_line_facts &fields = facts.fields_per_line;
-        out += "  \"fields_per_line\": {\"first\": " + number(fields.first) +
-               ", \"most_common\": " + number(fields.most_common) + ", \"min\": " + number(fields.min) +
-               ", \"max\": " + number(fields.max) +
-               ", \"first_change_line\": " + line_or_null(fields.first_change_line) + "},\n";
+        out += "  \"fields_per_line\": {\"first\": " + number(facts.fields_first) +
+               ", \"most_common\": " + number(facts.fields_most_common) + ", \"min\": " + number(facts.fields_min) +
+               ", \"max\": " + number(facts.fields_max) +
+               ", \"first_change_line\": " + line_or_null(facts.fields_first_change_line) + "},\n";
     }
     out += "  \"fields\": " + number(facts.fields) + ",\n";
     out += "  \"fields_without_number\": " + number(facts.fields_without_number) + ",\n";
     out += "  \"mistakes\": {";
-    const char *separator = "";
-    for (std::size_t k = 0; k < k_mistake_kinds; ++k) {
-        const auto kind = static_cast<mistake_kind>(k);
-        const mistake_lines &where = mistake(facts, kind);
-        if (where.lines != 0) {
-            out += separator + std::string("\"") + mistake_key(kind) +
-                   "\": {\"first_line\": " + number(where.first_line) + ", \"lines\": " + number(where.lines) + "}";
-            separator = ", ";
-        }
+    for (std::uint32_t k = 0; k < facts.mistake_count; ++k) {
+        const ascii_image_mistake &where = facts.mistakes[k];
+        out += std::string(k == 0 ? "" : ", ") + "\"" + ascii_image_mistake_name(where.kind) +
+               "\": {\"first_line\": " + number(where.first_line) + ", \"lines\": " + number(where.lines) + "}";
     }
     out += "},\n";
-    if (!facts.has_suggestion) {
+    out += "  \"numbers\": " + number(facts.numbers) + ",\n";
+    out += "  \"advice\": {\"verdict\": \"" + std::string(advice_key(facts.advice)) + "\", \"blocking\": ";
+    out += facts.blocking_kind == 0 ? std::string("null")
+                                    : "{\"kind\": \"" + std::string(ascii_image_mistake_name(facts.blocking_kind)) +
+                                          "\", \"line\": " + number(facts.blocking_line) + "}";
+    out += ", \"numbers_read\": " + number(facts.numbers_read) +
+           ", \"numbers_left_out\": " + number(facts.numbers_left_out) +
+           ", \"left_out_from_line\": " + line_or_null(facts.left_out_from_line) + "},\n";
+    if (facts.suggested_fields_per_line == 0) {
         out += "  \"suggested\": null\n";
     } else {
         const std::string fields = number(facts.suggested_fields_per_line);
@@ -167,11 +186,11 @@ bool write_all(std::FILE *stream, const std::string &text) {
 
 } // namespace
 
-bool write_inspection_text(std::FILE *stream, const char *path, const image_inspection &inspection) {
+bool write_inspection_text(std::FILE *stream, const char *path, const ascii_image_inspection &inspection) {
     return write_all(stream, text_report(path, inspection));
 }
 
-bool write_inspection_json(std::FILE *stream, const char *path, const image_inspection &inspection) {
+bool write_inspection_json(std::FILE *stream, const char *path, const ascii_image_inspection &inspection) {
     return write_all(stream, json_report(path, inspection));
 }
 

@@ -6,13 +6,13 @@
 
 #include <cstdio>
 
-#include "image_inspection.h"
+#include "quor_ascii_image_inspection.h"
 
 namespace quor {
 
 // Both return false when a write failed; errno tells why.
-bool write_inspection_text(std::FILE *stream, const char *path, const image_inspection &inspection);
-bool write_inspection_json(std::FILE *stream, const char *path, const image_inspection &inspection);
+bool write_inspection_text(std::FILE *stream, const char *path, const ascii_image_inspection &inspection);
+bool write_inspection_json(std::FILE *stream, const char *path, const ascii_image_inspection &inspection);
 
 } // namespace quor
 

@@ -14,8 +14,10 @@ from quor_ascii_image import inspect, read_ascii_image
 
 def read_folder(folder):
     paths = sorted(pathlib.Path(folder).glob("*.txt"))
-    info = inspect(paths[0])  # the shape of every file
-    counts = (info.fields_per_line, info.data_lines)
+    info = inspect(paths[0])  # the counts of every file
+    if not info.reads_all:  # no counts read every number: say which line to mend
+        raise ValueError("%s: %s" % (paths[0], info.why_not_all()))
+    counts = (info.fields_per_line, info.data_line_count)
     read = dask.delayed(read_ascii_image, pure=True)
     images = [dask.array.from_delayed(read(str(path), *counts), info.shape, dtype="float64") for path in paths]
     return dask.array.stack(images)

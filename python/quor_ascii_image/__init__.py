@@ -12,6 +12,12 @@ holds field j of every data line, in file order. Slots that the file does not
 supply keep the fill value (NaN unless asked otherwise). inspect() tells what
 a file holds; read_many() reads many files on a pool of threads.
 
+Without counts, a file is read only when the inspection (the library that
+``ascii_image_dump --inspect`` uses) finds counts that read every number of
+it; otherwise AsciiImageCountsError, a ValueError, names the line at fault
+and what to change. inspect() gives the whole inspection: counts, fields per
+line, the likely mistakes (Mistake, MistakeKind) and the advice (Advice).
+
 A file that cannot be opened raises FileNotFoundError, IsADirectoryError,
 PermissionError or another OSError; a file whose content does not give the
 array raises ValueError; both are also AsciiImageError.
@@ -30,14 +36,22 @@ from ._errors import (
     ASCII_IMAGE_OPEN_FAILED,
     ASCII_IMAGE_SHORT_FILE,
     AsciiImageContentError,
+    AsciiImageCountsError,
     AsciiImageError,
     AsciiImageFileNotFoundError,
     AsciiImageIsADirectoryError,
     AsciiImageOpenError,
     AsciiImagePermissionError,
 )
-from ._library import LIBRARY_ENVIRONMENT_VARIABLE, LibraryNotFoundError, find_library, load_library
-from ._reader import AsciiImageInfo, inspect, path_codec, read_ascii_image, read_many
+from ._inspection import Advice, AsciiImageInfo, FieldStatistics, Mistake, MistakeKind
+from ._library import (
+    INSPECTION_ENVIRONMENT_VARIABLE,
+    LIBRARY_ENVIRONMENT_VARIABLE,
+    LibraryNotFoundError,
+    find_library,
+    load_library,
+)
+from ._reader import inspect, path_codec, read_ascii_image, read_many
 from ._version import __version__
 
 __all__ = [
@@ -46,15 +60,21 @@ __all__ = [
     "ASCII_IMAGE_NO_DATA_LINE",
     "ASCII_IMAGE_SHORT_FILE",
     "ASCII_IMAGE_MISSING_FIELD",
+    "Advice",
     "AsciiImageContentError",
+    "AsciiImageCountsError",
     "AsciiImageError",
     "AsciiImageFileNotFoundError",
     "AsciiImageInfo",
     "AsciiImageIsADirectoryError",
     "AsciiImageOpenError",
     "AsciiImagePermissionError",
+    "FieldStatistics",
+    "INSPECTION_ENVIRONMENT_VARIABLE",
     "LIBRARY_ENVIRONMENT_VARIABLE",
     "LibraryNotFoundError",
+    "Mistake",
+    "MistakeKind",
     "__version__",
     "find_library",
     "inspect",

@@ -5,7 +5,8 @@ Every failure of a file is an AsciiImageError. A file that cannot be opened
 is also an OSError, of the kind the operating system names
 (FileNotFoundError, IsADirectoryError, PermissionError, ...), as for open();
 a file whose content does not give the array asked for is also a ValueError,
-as for numpy.loadtxt.
+as for numpy.loadtxt, and so is a file that a read without counts refuses
+because no counts read every number of it.
 """
 
 import errno as errno_codes
@@ -27,6 +28,7 @@ __all__ = [
     "AsciiImageIsADirectoryError",
     "AsciiImagePermissionError",
     "AsciiImageContentError",
+    "AsciiImageCountsError",
 ]
 
 ASCII_IMAGE_OK = 0
@@ -47,11 +49,13 @@ Planes = numpy.typing.NDArray[numpy.float64]
 
 
 class AsciiImageError(Exception):
-    """The library reported a failure for a file.
+    """The library reported a failure for a file, or a read without counts
+    refused it (AsciiImageCountsError).
 
     Attributes:
-        status: the negative status code (ASCII_IMAGE_OPEN_FAILED ...).
-        name: the status's name, as in the C header.
+        status: the negative status code (ASCII_IMAGE_OPEN_FAILED ...); None
+            for an AsciiImageCountsError, which made no read.
+        name: the status's name, as in the C header (None likewise).
         path: the file, as given.
         values: the array as the call left it (None when no call was made);
             slots written before the failure keep their values, every other
@@ -60,6 +64,9 @@ class AsciiImageError(Exception):
             columns are (None where no line is at fault or it is unknown).
         detail: what was found, in words.
     """
+
+    status: Optional[int]
+    name: Optional[str]
 
     def __init__(
         self,
@@ -124,6 +131,37 @@ class AsciiImagePermissionError(AsciiImageOpenError, PermissionError):
 class AsciiImageContentError(AsciiImageError, ValueError):
     """The file's content does not give the array asked for: it has no data
     line, fewer data lines than asked for, or a data line lacks a field."""
+
+
+class AsciiImageCountsError(AsciiImageError, ValueError):
+    """A read without counts found none that read every number of the file,
+    as numpy.loadtxt refuses a ragged file rather than reshape it: the
+    message names the line at fault and what to change in the file. No
+    read was made (status and values are None).
+
+    Attributes, besides those of AsciiImageError:
+        line: the line of the file at fault (from 1), or None.
+        info: the inspection (an AsciiImageInfo), whose suggested counts
+            read what can be read; pass them as field_counts and extents to
+            read that part anyway.
+    """
+
+    def __init__(
+        self, path: Any, detail: str, line: Optional[int] = None, data_line: Optional[int] = None, info: Any = None
+    ) -> None:
+        self.message = "reading %r without counts: %s" % (_printable(path), detail)
+        Exception.__init__(self, self.message)
+        self.status = None
+        self.name = None
+        self.path = path
+        self.values = None
+        self.data_line = data_line
+        self.line = line
+        self.detail = detail
+        self.info = info
+
+    def __reduce__(self) -> Tuple[Any, ...]:
+        return (type(self), (self.path, self.detail, self.line, self.data_line, self.info))
 
 
 _OPEN_ERRORS = {

@@ -1,403 +1,360 @@
 # SPDX-License-Identifier: MIT
-"""What a file holds, found by the library's own rules: its header lines,
-its data lines up to the last one that holds a number, and the fields of
-its first data line.
+"""What a file holds and the counts that read it, from the inspection
+library (quor_ascii_image_inspection, include/quor_ascii_image_inspection.h)
+through ctypes: the same inspection that ``ascii_image_dump --inspect``
+prints, built from the reader's own objects, so that it sees every file
+exactly as read_ascii_image reads it. This module only carries its results
+over into Python types; it reads no file itself.
 
-The file is seen as the library reads it: a carriage return before a line
-feed is dropped, the byte 0x1A ends the input, a line holds at most 4095
-bytes (the rest of a longer one is a line of its own), a zero byte hides the
-rest of its line, lines holding "*" or "#" before the first data line are
-header lines, and fields are runs of bytes other than " ,;:".
-
-Counting the lines of a large file is the only step that looks at all of
-it; it runs over the mapped file with numpy, in blocks, at memory speed.
+The library reads the file front to back (it maps nothing, so a file that is
+truncated while it is inspected only ends the input sooner) and releases the
+GIL while it does, as ctypes does for every call.
 """
 
-import collections
+import ctypes
 import dataclasses
-import errno
-import mmap
-import os
-import re
-import stat
-from typing import Any, Iterator, List, Optional, Tuple, Union
+import enum
+from typing import Any, Optional, Tuple, Union
 
-import numpy
-import numpy.typing
+from ._library import LibraryName, load_inspection_library
 
-__all__ = ["AsciiImageInfo", "ImageText", "inspect_file", "suggest_fields_per_line"]
+__all__ = ["Advice", "AsciiImageInfo", "FieldStatistics", "Mistake", "MistakeKind", "inspect_file", "locate_failure"]
 
-LINE_LIMIT = 4095
-_LINE_FEED = 0x0A
-_END_OF_INPUT = b"\x1a"
-_FIELD = re.compile(rb"[^ ,;:]+")
-# A field holds a number when, after white space other than the space
-# (which is a delimiter), an optional sign and an optional point, a digit
-# follows.
-_NUMBER_AT_FIELD_START = re.compile(rb"(?:^|[ ,;:])[\t\n\x0b\x0c\r]*[+-]?\.?[0-9]")
-_HEADER_MARKER = re.compile(rb"[*#]")
+_INSPECTION_OK = 0
+_INSPECTION_OPEN_FAILED = -1
+_MISTAKE_CAPACITY = 16
 
-# Lines are counted in blocks of this many bytes (a multiple of the probe
-# below); the probe's size guarantees that a region in which every probe
-# holds a line feed has no line longer than 2 * 2047 bytes, so no line is cut.
-_PROBE = 2047
-_BLOCK = _PROBE * 2048
+
+class MistakeKind(enum.IntEnum):
+    """The kinds of likely mistakes, numbered as the inspection library
+    numbers them; Mistake.name gives the word that --inspect --json uses."""
+
+    TAB = 1
+    DECIMAL_COMMA = 2
+    UNMARKED_HEADER = 3
+    CARRIAGE_RETURN = 4
+    END_OF_FILE_BYTE = 5
+    ZERO_BYTE = 6
+    CUT_LINE = 7
+    TRAILING_LINES = 8
+    BYTE_ORDER_MARK = 9
+    LINE_WITHOUT_NUMBER = 10
+    FEW_FIELDS = 11
+    INPUT_LIMIT = 12
+
+
+class Advice(enum.IntEnum):
+    """What the suggested counts do."""
+
+    NOTHING_TO_READ = 0  # no data line holds a number: no counts
+    READS_ALL = 1  # the suggested counts read every number of the data lines
+    READS_PART = 2  # no counts read every number; the suggested ones read a part
+    NO_COUNTS = 3  # no counts read the file right, and none are suggested
+
+
+class _MistakeStruct(ctypes.Structure):
+    _fields_ = [
+        ("kind", ctypes.c_int32),
+        ("reserved", ctypes.c_uint32),
+        ("first_line", ctypes.c_uint64),
+        ("lines", ctypes.c_uint64),
+    ]
+
+
+class _InspectionStruct(ctypes.Structure):
+    _fields_ = [
+        ("struct_size", ctypes.c_uint32),
+        ("reserved", ctypes.c_uint32),
+        ("lines", ctypes.c_uint64),
+        ("header_lines", ctypes.c_uint64),
+        ("first_data_line", ctypes.c_uint64),
+        ("data_lines", ctypes.c_uint64),
+        ("trailing_lines", ctypes.c_uint64),
+        ("fields_first", ctypes.c_uint64),
+        ("fields_most_common", ctypes.c_uint64),
+        ("fields_min", ctypes.c_uint64),
+        ("fields_max", ctypes.c_uint64),
+        ("fields_first_change_line", ctypes.c_uint64),
+        ("fields", ctypes.c_uint64),
+        ("fields_without_number", ctypes.c_uint64),
+        ("mistake_count", ctypes.c_uint32),
+        ("reserved_2", ctypes.c_uint32),
+        ("mistakes", _MistakeStruct * _MISTAKE_CAPACITY),
+        ("advice", ctypes.c_int32),
+        ("blocking_kind", ctypes.c_int32),
+        ("blocking_line", ctypes.c_uint64),
+        ("suggested_fields_per_line", ctypes.c_uint64),
+        ("suggested_data_line_count", ctypes.c_uint64),
+        ("numbers", ctypes.c_uint64),
+        ("numbers_read", ctypes.c_uint64),
+        ("numbers_left_out", ctypes.c_uint64),
+        ("left_out_from_line", ctypes.c_uint64),
+    ]
+
+
+class _FailureStruct(ctypes.Structure):
+    _fields_ = [
+        ("struct_size", ctypes.c_uint32),
+        ("status", ctypes.c_int32),
+        ("data_line", ctypes.c_uint64),
+        ("line", ctypes.c_uint64),
+        ("fields", ctypes.c_uint64),
+        ("fields_needed", ctypes.c_uint64),
+    ]
+
+
+@dataclasses.dataclass(frozen=True)
+class _Functions:
+    inspect: Any
+    locate: Any
+    name: Any
+    explanation: Any
+    fix: Any
+
+
+def _bind(handle: ctypes.CDLL, library: str) -> _Functions:
+    def function(name: str, result: Any, *arguments: Any) -> Any:
+        try:
+            return ctypes.CFUNCTYPE(result, *arguments)((name, handle))
+        except AttributeError:
+            raise OSError("%s has no function %s" % (library, name)) from None
+
+    text = (ctypes.c_char_p, ctypes.c_int32)
+    return _Functions(
+        inspect=function("inspect_ascii_image", ctypes.c_int32, ctypes.c_char_p, ctypes.POINTER(_InspectionStruct)),
+        locate=function(
+            "locate_ascii_image_failure",
+            ctypes.c_int32,
+            ctypes.c_char_p,
+            ctypes.c_int64,
+            ctypes.c_int64,
+            ctypes.POINTER(_FailureStruct),
+        ),
+        name=function("ascii_image_mistake_name", *text),
+        explanation=function("ascii_image_mistake_explanation", *text),
+        fix=function("ascii_image_mistake_fix", *text),
+    )
+
+
+def _functions(library: Optional[LibraryName]) -> _Functions:
+    functions: _Functions = load_inspection_library(_bind, library)
+    return functions
+
+
+@dataclasses.dataclass(frozen=True)
+class Mistake:
+    """A likely mistake: its kind (a MistakeKind, or the plain number of a
+    kind newer than this package), the first line where it occurs and the
+    number of lines where it occurs (lines counted from 1, as
+    ``ascii_image_dump --inspect`` counts them), and its words."""
+
+    kind: Union[MistakeKind, int]
+    first_line: int
+    lines: int
+    name: str  # the key of --inspect --json ("tab", "decimal_comma", ...)
+    explanation: str  # what it does to a read
+    fix: str  # what to change in the file
+
+
+@dataclasses.dataclass(frozen=True)
+class FieldStatistics:
+    """The field counts of the counted data lines: the first one's, the most
+    common (of two as common, the larger), the fewest, the most, and the
+    first line whose count differs from the first one's (None: none)."""
+
+    first: int
+    most_common: int
+    min: int
+    max: int
+    first_change_line: Optional[int]
 
 
 @dataclasses.dataclass(frozen=True)
 class AsciiImageInfo:
-    """What inspect() finds in a file, counted as ``ascii_image_dump
-    --inspect`` counts (docs/inspect.md): lines as the library reads them,
-    a line longer than 4095 bytes being two or more.
+    """What inspect() finds in a file: the facts of ``ascii_image_dump
+    --inspect`` (docs/inspect.md), lines counted as the library reads them.
 
-    lines: the lines of the file.
+    lines: the lines of the file; header_lines + data_lines + trailing_lines.
     header_lines: the lines before the first data line (each holds "*" or
-        "#"); the first data line is line header_lines + 1.
-    data_lines: the data lines to read: those up to and including the last
-        one with a field that holds a number; 0 when none has one.
-    trailing_lines: the data lines after those (a "# trailer", blank lines
-        at the end), which a read of data_lines lines never looks at.
-    fields_per_line: the fields of the first data line (a line feed after
-        a trailing delimiter not counted); 0 when data_lines is 0.
+        "#"); first_data_line is the line after them.
+    data_lines: the counted data lines, up to and including the last one
+        with a field that holds a number; 0 when none has one.
+    trailing_lines: the data lines after those, which hold no number.
+    field_statistics: the field counts of the counted data lines (None when
+        data_lines is 0); fields: all their fields; fields_without_number:
+        of those, the ones that hold no number.
+    mistakes: the likely mistakes, in line order.
+    advice: what the suggested counts do (Advice); where they do not read
+        every number, blocking names the mistake that prevents it and
+        blocking_line the line where it does.
+    fields_per_line, data_line_count: the suggested counts, 0 and 0 when
+        none are suggested.
+    numbers: the numbers of the data lines; numbers_read: of those, the
+        ones a read with the suggested counts stores; numbers_left_out and
+        left_out_from_line: the others, and the line of the first of them
+        (0: none).
     """
 
     lines: int
     header_lines: int
+    first_data_line: int
     data_lines: int
     trailing_lines: int
+    field_statistics: Optional[FieldStatistics]
+    fields: int
+    fields_without_number: int
+    mistakes: Tuple[Mistake, ...]
+    advice: Advice
+    blocking: Optional[Mistake]
+    blocking_line: int
     fields_per_line: int
+    data_line_count: int
+    numbers: int
+    numbers_read: int
+    numbers_left_out: int
+    left_out_from_line: int
 
     @property
     def shape(self) -> Tuple[int, int]:
-        """The shape of the array that a read with these counts gives."""
-        return (self.fields_per_line, self.data_lines)
+        """The shape of the array that a read with the suggested counts
+        gives: (fields_per_line, data_line_count)."""
+        return (self.fields_per_line, self.data_line_count)
 
+    @property
+    def reads_all(self) -> bool:
+        """Whether the suggested counts read every number of the file."""
+        return self.advice == Advice.READS_ALL
 
-def content(line: bytes) -> bytes:
-    """The part of a line that the header test and the fields see: up to
-    its first zero byte."""
-    end = line.find(b"\0")
-    return line if end < 0 else line[:end]
-
-
-def fields(line: bytes) -> List[bytes]:
-    """The fields a read takes from a line, a lone line feed after a
-    trailing delimiter included."""
-    return _FIELD.findall(content(line))
-
-
-def holds_number(line: bytes) -> bool:
-    return _NUMBER_AT_FIELD_START.search(content(line)) is not None
-
-
-def is_header(line: bytes) -> bool:
-    return _HEADER_MARKER.search(content(line)) is not None
-
-
-def count_fields(line: bytes) -> int:
-    """The fields of a line's text: its content without the final line
-    feed. A read also yields that line feed as a last field of its own
-    after a trailing delimiter, but it never holds a number."""
-    text = content(line)
-    if text.endswith(b"\n"):
-        text = text[:-1]
-    return len(_FIELD.findall(text))
-
-
-def pieces(physical_line: bytes) -> List[bytes]:
-    """The lines that one physical line (up to and including its line feed)
-    makes: its carriage return before the line feed dropped, then cut every
-    4095 bytes."""
-    if physical_line.endswith(b"\r\n"):
-        physical_line = physical_line[:-2] + b"\n"
-    if len(physical_line) <= LINE_LIMIT:
-        return [physical_line]
-    return [physical_line[k : k + LINE_LIMIT] for k in range(0, len(physical_line), LINE_LIMIT)]
-
-
-def _line_feed_blocks(
-    region: "numpy.typing.NDArray[numpy.uint8]",
-) -> Iterator[Optional["numpy.typing.NDArray[numpy.bool_]"]]:
-    """Which bytes of each block of region are line feeds, block after
-    block; None, and no more, for a block in which a line may be longer
-    than 4095 bytes (a probe of it holds no line feed)."""
-    for block in range(0, region.size, _BLOCK):
-        is_line_feed = region[block : block + _BLOCK] == _LINE_FEED
-        whole = (is_line_feed.size // _PROBE) * _PROBE
-        if whole and not is_line_feed[:whole].reshape(-1, _PROBE).any(axis=1).all():
-            yield None
-            return
-        yield is_line_feed
-
-
-class ImageText:
-    """An ASCII image file, mapped into memory, as the library sees it.
-
-    Positions are byte offsets in the file. A data line is named by the
-    physical line (offset of its start) it lies in and its piece index
-    there, which is 0 unless a physical line is longer than 4095 bytes.
-    """
-
-    def __init__(self, data: Union[bytes, mmap.mmap]) -> None:
-        self.data = data
-        end = data.find(_END_OF_INPUT)
-        self.end = len(data) if end < 0 else end
-        self.bytes = numpy.empty(0, numpy.uint8)
-        if self.end:
-            self.bytes = numpy.frombuffer(data, dtype=numpy.uint8, count=self.end)
-
-    def __enter__(self) -> "ImageText":
-        return self
-
-    def __exit__(self, *exception: object) -> None:
-        self.close()
-
-    def close(self) -> None:
-        """Unmaps the file (on Windows a mapped file cannot be deleted)."""
-        self.bytes = numpy.empty(0, numpy.uint8)
-        if isinstance(self.data, mmap.mmap):
-            try:
-                self.data.close()
-            except BufferError:  # a view of it is still alive (a traceback's): unmapped when it goes
-                pass
-
-    def physical_line(self, start: int) -> Tuple[bytes, int]:
-        """The physical line at start and where the next one starts."""
-        line_feed = self.data.find(b"\n", start, self.end)
-        stop = self.end if line_feed < 0 else line_feed + 1
-        return self.data[start:stop], stop
-
-    def physical_line_before(self, stop: int) -> int:
-        """The start of the physical line that ends at stop."""
-        return self.data.rfind(b"\n", 0, stop - 1) + 1
-
-    def header(self) -> Tuple[int, int, int]:
-        """(header lines, start of the first data line's physical line, its
-        piece index there); header lines is -1 when the input ends before
-        a data line."""
-        header_lines = 0
-        start = 0
-        while start < self.end:
-            line, following = self.physical_line(start)
-            for index, piece in enumerate(pieces(line)):
-                if not is_header(piece):
-                    return header_lines, start, index
-                header_lines += 1
-            start = following
-        return -1, self.end, 0
-
-    def last_line_with_number(self, first_start: int, first_index: int) -> Optional[Tuple[int, int]]:
-        """The last data line holding a number, as (physical line start,
-        piece index), or None when no data line holds one."""
-        stop = self.end
-        while stop > first_start:
-            start = self.physical_line_before(stop)
-            line_pieces = pieces(self.data[start:stop])
-            lowest = first_index if start == first_start else 0
-            for index in range(len(line_pieces) - 1, lowest - 1, -1):
-                if holds_number(line_pieces[index]):
-                    return start, index
-            stop = start
-        return None
-
-    def count_lines(self, start: int, stop: int) -> int:
-        """The lines of the physical lines from start up to stop (both
-        physical line starts, or stop the end of input)."""
-        region = self.bytes[start:stop]
-        if region.size == 0:
-            return 0
-        counted = 0
-        for is_line_feed in _line_feed_blocks(region):
-            if is_line_feed is None:
-                return self._count_cut_lines(region)
-            counted += int(numpy.count_nonzero(is_line_feed))
-        return counted + (1 if region[-1] != _LINE_FEED else 0)
-
-    @staticmethod
-    def _count_cut_lines(region: "numpy.typing.NDArray[numpy.uint8]") -> int:
-        """count_lines where some lines may be longer than 4095 bytes."""
-        line_feeds = numpy.flatnonzero(region == _LINE_FEED)
-        ends = line_feeds + 1
-        if region[-1] != _LINE_FEED:
-            ends = numpy.append(ends, region.size)
-        lengths = numpy.diff(ends, prepend=0)
-        # a carriage return before a line feed is dropped before lines are cut
-        before = line_feeds[line_feeds > 0] - 1
-        crlf_ends = before[region[before] == 0x0D] + 2
-        lengths[numpy.searchsorted(ends, crlf_ends)] -= 1
-        return int(((lengths + LINE_LIMIT - 1) // LINE_LIMIT).sum())
-
-    def advance(self, start: int, lines: int) -> Optional[int]:
-        """The start of the line that comes lines after the physical line
-        at start, when no line between is cut; else None."""
-        passed = 0
-        for index, is_line_feed in enumerate(_line_feed_blocks(self.bytes[start:])):
-            if is_line_feed is None:
-                return None
-            in_block = int(numpy.count_nonzero(is_line_feed))
-            if passed + in_block >= lines:
-                return start + index * _BLOCK + int(numpy.flatnonzero(is_line_feed)[lines - passed - 1]) + 1
-            passed += in_block
-        return None
-
-    def data_lines(self, start: int, index: int, number: int) -> Iterator[Tuple[int, bytes]]:
-        """(data line number, the line) for each data line from the one at
-        (start, index), which is data line number."""
-        while start < self.end:
-            line, following = self.physical_line(start)
-            for piece in pieces(line)[index:]:
-                yield number, piece
-                number += 1
-            index = 0
-            start = following
-
-
-def open_text(path: Any) -> ImageText:
-    """The file mapped for reading. OSError (FileNotFoundError ...) from the
-    operating system; ValueError for a file that is not a regular one, whose
-    content could only be read once."""
-    with open(path, "rb") as handle:
-        status = os.fstat(handle.fileno())
-        if stat.S_ISDIR(status.st_mode):
-            raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
-        if not stat.S_ISREG(status.st_mode):
-            raise ValueError(
-                "%r is not a regular file: its counts cannot be found without consuming it; give field_counts "
-                "and extents" % (path,)
+    def why_not_all(self) -> str:
+        """Why no counts read every number of the file: the line that
+        prevents it, what it does and what to change there, and what the
+        suggested counts leave out; "" when they read every number."""
+        if self.advice == Advice.READS_ALL:
+            return ""
+        if self.advice == Advice.NOTHING_TO_READ:
+            return "no data line holds a number (%s after %s)" % (
+                _counted(self.trailing_lines, "data line"),
+                _counted(self.header_lines, "header line"),
             )
-        if status.st_size == 0:
-            return ImageText(b"")
-        return ImageText(mmap.mmap(handle.fileno(), 0, access=mmap.ACCESS_READ))
+        blocking = self.blocking
+        if blocking is None:
+            text = "no counts read every number"
+        else:
+            text = "line %d: %s. Fix: %s" % (self.blocking_line, blocking.explanation, blocking.fix)
+        if not self.fields_per_line:
+            return text + " (no counts are suggested)"
+        counts = "the suggested counts, %s from %s," % (
+            _counted(self.fields_per_line, "field"),
+            _counted(self.data_line_count, "data line"),
+        )
+        if self.numbers_left_out:
+            return text + " (%s leave out %s from line %d on)" % (
+                counts,
+                _counted(self.numbers_left_out, "number"),
+                self.left_out_from_line,
+            )
+        return text + " (%s are doubtful)" % counts
 
 
-def inspect_file(text: ImageText) -> Optional[AsciiImageInfo]:
-    """The facts of AsciiImageInfo, or None when the input ends before a
-    data line."""
-    header_lines, first_start, first_index = text.header()
-    if header_lines < 0:
+def _counted(count: int, thing: str) -> str:
+    return "%d %s%s" % (count, thing, "" if count == 1 else "s")
+
+
+def _text(function: Any, kind: int) -> str:
+    value: Optional[bytes] = function(kind)
+    return value.decode("utf-8", "replace") if value else ""
+
+
+def _mistake(functions: _Functions, kind: int, first_line: int, lines: int) -> Mistake:
+    try:
+        known: Union[MistakeKind, int] = MistakeKind(kind)
+    except ValueError:
+        known = kind
+    return Mistake(
+        known,
+        first_line,
+        lines,
+        _text(functions.name, kind),
+        _text(functions.explanation, kind),
+        _text(functions.fix, kind),
+    )
+
+
+def inspect_file(encoded: bytes, library: Optional[LibraryName] = None) -> Optional[AsciiImageInfo]:
+    """The inspection of the file named by encoded (the bytes the reader
+    opens); None when the file cannot be opened. library: the reader
+    library of the call, beside which the inspection library is looked for
+    first."""
+    functions = _functions(library)
+    result = _InspectionStruct()
+    result.struct_size = ctypes.sizeof(_InspectionStruct)
+    if functions.inspect(encoded, ctypes.byref(result)) != _INSPECTION_OK:
         return None
-    all_lines = text.count_lines(first_start, text.end) - first_index
-    last = text.last_line_with_number(first_start, first_index)
-    if last is None:
-        return AsciiImageInfo(header_lines + all_lines, header_lines, 0, all_lines, 0)
-    last_start, last_index = last
-    # the lines from the last one's physical line on are few: counted
-    # apart, so that the whole file is counted once
-    data_lines = all_lines - text.count_lines(last_start, text.end) + last_index + 1
-    first_line, _ = text.physical_line(first_start)
-    fields_per_line = count_fields(pieces(first_line)[first_index])
-    return AsciiImageInfo(header_lines + all_lines, header_lines, data_lines, all_lines - data_lines, fields_per_line)
+    mistakes = tuple(
+        _mistake(functions, entry.kind, entry.first_line, entry.lines)
+        for entry in result.mistakes[: min(result.mistake_count, _MISTAKE_CAPACITY)]
+    )
+    blocking = None
+    if result.blocking_kind:
+        listed = [mistake for mistake in mistakes if mistake.kind == result.blocking_kind]
+        blocking = listed[0] if listed else _mistake(functions, result.blocking_kind, result.blocking_line, 1)
+    statistics = None
+    if result.data_lines:
+        statistics = FieldStatistics(
+            result.fields_first,
+            result.fields_most_common,
+            result.fields_min,
+            result.fields_max,
+            result.fields_first_change_line or None,
+        )
+    try:
+        advice = Advice(result.advice)
+    except ValueError:  # a newer library's: it suggests no counts to trust
+        advice = Advice.NO_COUNTS
+    return AsciiImageInfo(
+        lines=result.lines,
+        header_lines=result.header_lines,
+        first_data_line=result.first_data_line,
+        data_lines=result.data_lines,
+        trailing_lines=result.trailing_lines,
+        field_statistics=statistics,
+        fields=result.fields,
+        fields_without_number=result.fields_without_number,
+        mistakes=mistakes,
+        advice=advice,
+        blocking=blocking,
+        blocking_line=result.blocking_line,
+        fields_per_line=result.suggested_fields_per_line,
+        data_line_count=result.suggested_data_line_count,
+        numbers=result.numbers,
+        numbers_read=result.numbers_read,
+        numbers_left_out=result.numbers_left_out,
+        left_out_from_line=result.left_out_from_line,
+    )
 
 
-def suggest_fields_per_line(text: ImageText, data_lines: int) -> int:
-    """The fields per line that ascii_image_dump --inspect suggests, for
-    files whose data lines differ in their field counts: the count most of
-    the first data_lines data lines have (the larger of two held by as many),
-    lowered to one more than the fewest fields a read takes from one of them
-    (a lone line feed after a trailing delimiter included), and at least 1."""
-    _, start, index = text.header()
-    tally = _field_tally(text, start, data_lines) if index == 0 else None
-    if tally is None:  # cut lines or zero bytes: line by line
-        tally = _field_tally_by_line(text, start, index, data_lines)
-    counts, fewest_taken = tally
-    if not counts.any():
-        return 1
-    most_common = len(counts) - 1 - int(numpy.argmax(counts[::-1]))  # the larger of a tie
-    return max(1, min(most_common, fewest_taken + 1))
+@dataclasses.dataclass(frozen=True)
+class Failure:
+    """Where a read with given counts fails: its status, the data line
+    (from 0) and the line of the file (from 1) at fault, and for a missing
+    field the fields a read takes from that line and the fields needed."""
+
+    status: int
+    data_line: int
+    line: int
+    fields: int
+    fields_needed: int
 
 
-def _field_tally_by_line(
-    text: ImageText, start: int, index: int, data_lines: int
-) -> Tuple["numpy.typing.NDArray[numpy.int64]", int]:
-    counts: "collections.Counter[int]" = collections.Counter()
-    fewest_taken = LINE_LIMIT  # more fields than a line can hold
-    for number, line in text.data_lines(start, index, 0):
-        if number >= data_lines:
-            break
-        counts[count_fields(line)] += 1
-        fewest_taken = min(fewest_taken, len(fields(line)))
-    tally = numpy.zeros(max(counts, default=0) + 1, dtype=numpy.int64)
-    for count, lines in counts.items():
-        tally[count] = lines
-    return tally, fewest_taken
-
-
-_CHUNK = 1 << 23
-
-
-def _field_tally(
-    text: ImageText, start: int, data_lines: int
-) -> Optional[Tuple["numpy.typing.NDArray[numpy.int64]", int]]:
-    """(how many of the first data_lines lines from start have each field
-    count, the fewest fields a read takes from one of them), found with
-    numpy over chunks of whole lines; None where a line is cut or holds a
-    zero byte, which this does not model."""
-    tally = numpy.zeros(1, dtype=numpy.int64)
-    fewest_taken = LINE_LIMIT
-    left = data_lines
-    while left > 0 and start < text.end:
-        line_feed = text.data.find(b"\n", min(start + _CHUNK, text.end) - 1, text.end)
-        stop = text.end if line_feed < 0 else line_feed + 1
-        chunk = text.bytes[start:stop]
-        if numpy.count_nonzero(chunk == 0):
-            return None
-        counts, taken = _chunk_field_counts(chunk)
-        if counts is None:
-            return None
-        counts, taken = counts[:left], taken[:left]
-        left -= counts.size
-        tally = _added(tally, numpy.bincount(counts))
-        fewest_taken = min(fewest_taken, int(taken.min()))
-        start = stop
-    return tally, fewest_taken
-
-
-def _added(
-    tally: "numpy.typing.NDArray[numpy.int64]", more: "numpy.typing.NDArray[numpy.int64]"
-) -> "numpy.typing.NDArray[numpy.int64]":
-    if more.size > tally.size:
-        tally, more = more, tally
-    tally = tally.copy()
-    tally[: more.size] += more
-    return tally
-
-
-def _chunk_field_counts(
-    chunk: "numpy.typing.NDArray[numpy.uint8]",
-) -> Tuple[Optional["numpy.typing.NDArray[numpy.int64]"], "numpy.typing.NDArray[numpy.int64]"]:
-    """The field count of each line of chunk (whole lines) and the fields a
-    read takes from it; None for the counts where a line is longer than
-    4095 bytes."""
-    is_line_feed = chunk == _LINE_FEED
-    # a carriage return right before a line feed is dropped: it ends the text
-    ends_text = is_line_feed.copy()
-    ends_text[:-1] |= (chunk[:-1] == 0x0D) & is_line_feed[1:]
-    is_delimiter = (chunk == 0x20) | (chunk == 0x2C) | (chunk == 0x3B) | (chunk == 0x3A)
-    in_field = ~(is_delimiter | ends_text)
-    field_starts = in_field.copy()
-    field_starts[1:] &= ~in_field[:-1]
-
-    line_ends = numpy.flatnonzero(is_line_feed)
-    terminated = numpy.ones(line_ends.size, dtype=bool)
-    if chunk.size and not is_line_feed[-1]:
-        line_ends = numpy.append(line_ends, chunk.size - 1)
-        terminated = numpy.append(terminated, False)
-    line_starts = numpy.empty_like(line_ends)
-    line_starts[0:1] = 0
-    line_starts[1:] = line_ends[:-1] + 1
-    # the text's last byte: before the line feed, and before a dropped
-    # carriage return
-    text_ends = numpy.where(terminated, line_ends - 1, line_ends)
-    dropped = terminated & (text_ends >= line_starts)
-    dropped[dropped] = ends_text[text_ends[dropped]]
-    text_ends = text_ends - dropped
-    if ((text_ends - line_starts + 1 + terminated) > LINE_LIMIT).any():
-        return None, numpy.empty(0, numpy.int64)
-    # no field starts on a line feed or a dropped carriage return, so the
-    # starts of a whole line are those of its text
-    counts = numpy.add.reduceat(field_starts, line_starts, dtype=numpy.int64)
-    # a read also takes the line feed as a field of its own after an empty
-    # text or one that ends in a delimiter
-    empty = text_ends < line_starts
-    lone_line_feed = terminated & (empty | is_delimiter[numpy.maximum(text_ends, 0)])
-    return counts, counts + lone_line_feed
+def locate_failure(
+    encoded: bytes, fields_per_line: int, data_line_count: int, library: Optional[LibraryName] = None
+) -> Optional[Failure]:
+    """Where read_ascii_image fails on the file with these counts, found by
+    the inspection library without converting a number; None when the file
+    cannot be opened."""
+    functions = _functions(library)
+    failure = _FailureStruct()
+    failure.struct_size = ctypes.sizeof(_FailureStruct)
+    if functions.locate(encoded, fields_per_line, data_line_count, ctypes.byref(failure)) != _INSPECTION_OK:
+        return None
+    return Failure(failure.status, failure.data_line, failure.line, failure.fields, failure.fields_needed)

@@ -12,6 +12,12 @@ Without a ``library`` argument the library is looked up, in this order:
    quor_ascii_image.dll on Windows), which searches LD_LIBRARY_PATH, the
    system's folders and so on.
 
+The inspection library (quor_ascii_image_inspection), which inspect() and a
+read without counts call, is looked up the same way, with its own variable
+QUOR_ASCII_IMAGE_INSPECTION_LIBRARY, and also beside the reader library
+that a ``library`` argument or QUOR_ASCII_IMAGE_LIBRARY names: a build or an
+install keeps the two side by side.
+
 Each library is loaded once per process.
 """
 
@@ -20,11 +26,12 @@ import os
 import pathlib
 import sys
 import threading
-from typing import Callable, Dict, List, Optional, Tuple, Union
+from typing import Any, Callable, Dict, List, Optional, Tuple, Union
 
 __all__ = ["LIBRARY_ENVIRONMENT_VARIABLE", "LibraryNotFoundError", "find_library", "load_library"]
 
 LIBRARY_ENVIRONMENT_VARIABLE = "QUOR_ASCII_IMAGE_LIBRARY"
+INSPECTION_ENVIRONMENT_VARIABLE = "QUOR_ASCII_IMAGE_INSPECTION_LIBRARY"
 
 LibraryName = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
@@ -51,7 +58,10 @@ _SOURCE_ROOT = _PACKAGE_DIR.parent.parent
 _BUILD_PRESETS = ("release", "ci")
 
 _loaded_lock = threading.Lock()
-_loaded: Dict[str, Tuple[ctypes.CDLL, ReadFunction]] = {}
+_loaded: Dict[str, Tuple[ctypes.CDLL, Any]] = {}
+
+# What a library's functions are bound to, from its handle.
+Binder = Callable[[ctypes.CDLL, str], Any]
 
 
 class LibraryNotFoundError(OSError):
@@ -61,61 +71,98 @@ class LibraryNotFoundError(OSError):
 LibraryNotFoundError.__module__ = "quor_ascii_image"  # where users import it from
 
 
-def _file_name() -> str:
+def _file_name(module: str = "quor_ascii_image") -> str:
     if sys.platform == "win32":
-        return "quor_ascii_image.dll"
+        return "%s.dll" % module
     if sys.platform == "darwin":
-        return "libquor_ascii_image.1.dylib"
-    return "libquor_ascii_image.so.1"
+        return "lib%s.1.dylib" % module
+    return "lib%s.so.1" % module
 
 
-def _build_tree_candidates() -> List[pathlib.Path]:
+READER_MODULE = "quor_ascii_image"
+INSPECTION_MODULE = "quor_ascii_image_inspection"
+
+
+def _build_tree_candidates(module: str) -> List[pathlib.Path]:
     # Only inside a source checkout: the package folder sits in python/ of a
     # tree that has the public header.
     if not (_SOURCE_ROOT / "include" / "quor_ascii_image.h").is_file():
         return []
     folder = "bin" if sys.platform == "win32" else "lib"
-    return [_SOURCE_ROOT / "build" / preset / folder / _file_name() for preset in _BUILD_PRESETS]
+    return [_SOURCE_ROOT / "build" / preset / folder / _file_name(module) for preset in _BUILD_PRESETS]
 
 
-def _locate() -> Tuple[str, List[str]]:
-    """The library to load without a library argument, and the places looked
-    at before it; a bare file name is left to the platform's loader."""
-    name = _file_name()
+def _from_environment(variable: str) -> Optional[str]:
+    """The library that variable names; None when it is not set."""
+    named = os.environ.get(variable)
+    if not named:
+        return None
+    # Named on purpose: a wrong path is an error, not a reason to load some
+    # other library.
+    if not os.path.exists(named):
+        raise LibraryNotFoundError("quor_ascii_image: %s names %s, which does not exist" % (variable, named))
+    return named
+
+
+def _beside(library: str, module: str) -> Optional[str]:
+    """The library of module in the folder of the library at path library,
+    if library is a path and the folder holds one."""
+    folder = os.path.dirname(library)
+    candidate = os.path.join(folder, _file_name(module))
+    return candidate if folder and os.path.isfile(candidate) else None
+
+
+def _locate(module: str = READER_MODULE, reader: Optional[str] = None) -> Tuple[str, List[str]]:
+    """The library of module to load, and the places looked at before it;
+    a bare file name is left to the platform's loader. reader: for the
+    inspection library, the reader library asked for by path."""
+    name = _file_name(module)
     beside = _PACKAGE_DIR / name
     if beside.is_file():
         return str(beside), []
     looked = ["beside the module: %s" % beside]
 
-    from_environment = os.environ.get(LIBRARY_ENVIRONMENT_VARIABLE)
-    if from_environment:
-        # Named on purpose: a wrong path is an error, not a reason to load
-        # some other library.
-        if not os.path.exists(from_environment):
-            raise LibraryNotFoundError(
-                "quor_ascii_image: %s names %s, which does not exist" % (LIBRARY_ENVIRONMENT_VARIABLE, from_environment)
-            )
-        return from_environment, []
-    looked.append("%s: not set" % LIBRARY_ENVIRONMENT_VARIABLE)
+    if module == READER_MODULE:
+        named = _from_environment(LIBRARY_ENVIRONMENT_VARIABLE)
+        if named is not None:
+            return named, []
+        looked.append("%s: not set" % LIBRARY_ENVIRONMENT_VARIABLE)
+    else:
+        found = _beside(reader, module) if reader is not None else None
+        if found is not None:
+            return found, []
+        named = _from_environment(INSPECTION_ENVIRONMENT_VARIABLE)
+        if named is not None:
+            return named, []
+        looked.append("%s: not set" % INSPECTION_ENVIRONMENT_VARIABLE)
+        reader = os.environ.get(LIBRARY_ENVIRONMENT_VARIABLE)
+        found = _beside(reader, module) if reader else None
+        if found is not None:
+            return found, []
+        looked.append("beside %s: %s" % (LIBRARY_ENVIRONMENT_VARIABLE, "not set" if not reader else reader))
 
-    for candidate in _build_tree_candidates():
+    for candidate in _build_tree_candidates(module):
         if candidate.is_file():
             return str(candidate), []
         looked.append("build tree: %s" % candidate)
     return name, looked
 
 
-def _load(name: str) -> ReadFunction:
+def _bind_reader(handle: ctypes.CDLL, name: str) -> ReadFunction:
+    try:
+        return _READ_ASCII_IMAGE(("read_ascii_image", handle))
+    except AttributeError:
+        raise OSError("%s has no function read_ascii_image" % name) from None
+
+
+def _load(name: str, bind: Binder = _bind_reader) -> Any:
+    key = "%s\0%s" % (getattr(bind, "__qualname__", bind), name)
     with _loaded_lock:
-        entry = _loaded.get(name)
+        entry = _loaded.get(key)
         if entry is None:
             handle = ctypes.CDLL(name)
-            try:
-                function = _READ_ASCII_IMAGE(("read_ascii_image", handle))
-            except AttributeError:
-                raise OSError("%s has no function read_ascii_image" % name) from None
-            entry = (handle, function)
-            _loaded[name] = entry
+            entry = (handle, bind(handle, name))
+            _loaded[key] = entry
     return entry[1]
 
 
@@ -127,9 +174,8 @@ def load_library(library: Optional[LibraryName] = None) -> ReadFunction:
     is loaded once. OSError if it cannot be loaded or lacks read_ascii_image;
     LibraryNotFoundError, a kind of OSError, if None finds no library.
     """
-    if library is not None:
-        return _load(os.fsdecode(library))
-    return _load(find_library())
+    function: ReadFunction = _load(os.fsdecode(library) if library is not None else find_library())
+    return function
 
 
 def find_library() -> str:
@@ -139,16 +185,36 @@ def find_library() -> str:
     Raises LibraryNotFoundError, naming every place looked at, when the
     library is in none of them.
     """
-    name, looked = _locate()
+    return _find(READER_MODULE, _bind_reader, None, LIBRARY_ENVIRONMENT_VARIABLE, "pass library=PATH")
+
+
+def load_inspection_library(bind: Binder, reader: Optional[LibraryName] = None) -> Any:
+    """The inspection library's functions, bound by bind, found as this
+    module's docstring says; reader: the reader library that a call was
+    given, beside which the inspection library is looked for first."""
+    return _load(
+        _find(
+            INSPECTION_MODULE,
+            bind,
+            None if reader is None else os.fsdecode(reader),
+            INSPECTION_ENVIRONMENT_VARIABLE,
+            "put it beside the reader library",
+        ),
+        bind,
+    )
+
+
+def _find(module: str, bind: Binder, reader: Optional[str], variable: str, other_way: str) -> str:
+    name, looked = _locate(module, reader)
     try:
-        _load(name)
+        _load(name, bind)
     except OSError as error:
         if not looked:
             raise
         looked.append("the platform's loader, by file name: %s" % error)
         raise LibraryNotFoundError(
-            "quor_ascii_image: cannot find the library %s. Looked at:\n  %s\n"
-            "Set %s to the library's path, or pass library=PATH."
-            % (name, "\n  ".join(looked), LIBRARY_ENVIRONMENT_VARIABLE)
+            "%s: cannot find the library %s. Looked at:\n  %s\n"
+            "Set %s to the library's path, or %s."
+            % (READER_MODULE, name, "\n  ".join(looked), variable, other_way)
         ) from None
     return name

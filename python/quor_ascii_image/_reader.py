@@ -6,6 +6,7 @@ import ctypes
 import math
 import operator
 import os
+import stat
 import sys
 from typing import Callable, Iterable, List, Optional, Sequence, Tuple, Union
 
@@ -16,17 +17,17 @@ from ._errors import (
     ASCII_IMAGE_NO_DATA_LINE,
     ASCII_IMAGE_OK,
     ASCII_IMAGE_OPEN_FAILED,
-    ASCII_IMAGE_SHORT_FILE,
     AsciiImageContentError,
+    AsciiImageCountsError,
     AsciiImageError,
     Planes,
     open_error,
     why_open_fails,
 )
-from ._inspection import AsciiImageInfo, ImageText, fields, inspect_file, open_text, suggest_fields_per_line
+from ._inspection import AsciiImageInfo, Failure, inspect_file, locate_failure
 from ._library import LibraryName, load_library
 
-__all__ = ["AsciiImageInfo", "inspect", "path_codec", "read_ascii_image", "read_many"]
+__all__ = ["inspect", "path_codec", "read_ascii_image", "read_many"]
 
 _INT32_MIN = -(2**31)
 _INT32_MAX = 2**31 - 1
@@ -124,21 +125,50 @@ def _fill_value(fill: object) -> float:
         raise TypeError("fill must be a real number, not %s" % type(fill).__name__) from None
 
 
-def inspect(path: PathName) -> AsciiImageInfo:
-    """What the file holds, by the library's rules: its header lines, the
-    fields of its first data line, the data lines up to and including the
-    last one that holds a number, and the data lines after that.
+def inspect(path: PathName, library: Optional[LibraryName] = None) -> AsciiImageInfo:
+    """What the file holds, by the library's rules, as ``ascii_image_dump
+    --inspect`` reports it (the same inspection library): its header, data
+    and trailing lines, the fields per line, the likely mistakes in line
+    order, and the counts that read it with what they leave out (see
+    AsciiImageInfo). The file is read once, front to back.
+
+    library: the reader library that calls are given, beside which the
+    inspection library is looked for first; None finds it (see
+    load_library).
 
     Raises FileNotFoundError, IsADirectoryError, PermissionError (or another
     OSError) when the file cannot be opened, ValueError when it has no data
-    line or is not a regular file; all but the last are AsciiImageErrors.
+    line or is not a regular file (a pipe or a device, which only counts
+    given by the caller can read); all but the last are AsciiImageErrors.
+    OSError when the inspection library cannot be loaded.
     """
-    _encode_path(path)
-    with _opened(path) as text:
-        info = inspect_file(text)
+    encoded = _encode_path(path)
+    _refuse_all_but_regular_files(path)
+    info = inspect_file(encoded, library)
     if info is None:
+        raise open_error(path, why_open_fails(_local_path(path)))
+    if not info.first_data_line:
         raise AsciiImageContentError(ASCII_IMAGE_NO_DATA_LINE, path, detail=_NO_DATA_LINE)
     return info
+
+
+def _refuse_all_but_regular_files(path: PathName) -> None:
+    """Raises the open error of a file that cannot be opened, and ValueError
+    for one that is not a regular file: its content could be read once
+    only, and the inspection would consume what the read needs."""
+    try:
+        mode = os.stat(_local_path(path)).st_mode
+    except OSError as error:
+        raise open_error(path, error) from None
+    except ValueError:  # a name this platform cannot hand to stat
+        return
+    if stat.S_ISDIR(mode):
+        raise open_error(path, why_open_fails(_local_path(path)))
+    if not stat.S_ISREG(mode):
+        raise ValueError(
+            "%r is not a regular file: its counts cannot be found without consuming it; give field_counts "
+            "and extents" % (path,)
+        )
 
 
 def read_ascii_image(
@@ -151,13 +181,16 @@ def read_ascii_image(
     """Reads the ASCII image file path into a new array of float64.
 
     field_counts: up to three integers whose sum is the number of fields
-        taken from each data line (or one integer); None takes the fields
-        of the first data line, or, where that count cannot read the file
-        (the first data line has no field, or more than a later one), the
-        count that ascii_image_dump --inspect suggests.
+        taken from each data line (or one integer).
     extents: up to two integers whose product is the number of data lines
-        read (or one integer); None takes the data lines up to and including
-        the last one that holds a number (see inspect).
+        read (or one integer).
+    Without field_counts, the file is inspected first (see inspect) and read
+    only when the inspection finds counts that read every number of its
+    data lines; otherwise AsciiImageCountsError, a ValueError, names the
+    line at fault and what to change in the file, as numpy.loadtxt refuses
+    a ragged file: never an array of another shape than the file's. Without
+    extents, the data lines are those up to and including the last one that
+    holds a number.
     fill: the value of every slot that the file does not supply.
     library: the library to call, a path or file name; None finds it (see
         load_library).
@@ -170,36 +203,51 @@ def read_ascii_image(
     OSError where the system names another reason) when the file cannot be
     opened, ValueError when its content does not give the array (no data
     line, fewer data lines than asked for, a data line that lacks a field
-    before its last; data_line says which); both kinds are also
-    AsciiImageError. TypeError and ValueError for bad arguments, OSError
-    when the library cannot be loaded.
+    before its last: data_line and the message say which; or no counts read
+    it whole); both kinds are also AsciiImageError. TypeError and ValueError
+    for bad arguments, OSError when a library cannot be loaded.
     """
     encoded = _encode_path(path)
     fill = _fill_value(fill)
     counts = None if field_counts is None else _int32_arguments(field_counts, 3, 0, "field_counts")
     dimensions = None if extents is None else _int32_arguments(extents, 2, 1, "extents")
-    fields_found = counts is None
     if counts is None or dimensions is None:
-        info = inspect(path)
-        if dimensions is None:
-            dimensions = [info.data_lines, 1]
-        if counts is None:
-            counts = [info.fields_per_line, 0, 0]
-            if info.fields_per_line == 0 and info.data_lines > 0:  # a blank or unmarked first line
-                counts[0] = _suggested_fields_per_line(path, math.prod(dimensions))
+        counts, dimensions = _found_counts(path, counts, dimensions, library)
     _shape(counts, dimensions)  # a bad shape fails before the library is loaded
     function = load_library(library)
     values, status = _call(function, encoded, counts, dimensions, fill)
-    if status == ASCII_IMAGE_MISSING_FIELD and fields_found:
-        # The first data line has more fields than some later line: take
-        # the count --inspect suggests, with which every line reads.
-        suggested = _suggested_fields_per_line(path, math.prod(dimensions))
-        if suggested != counts[0]:
-            counts = [suggested, 0, 0]
-            values, status = _call(function, encoded, counts, dimensions, fill)
     if status != ASCII_IMAGE_OK:
-        raise _failure(status, path, values, sum(counts), math.prod(dimensions), fill)
+        raise _failure(status, path, encoded, values, sum(counts), math.prod(dimensions), library)
     return values
+
+
+def _found_counts(
+    path: PathName, counts: Optional[List[int]], dimensions: Optional[List[int]], library: Optional[LibraryName]
+) -> Tuple[List[int], List[int]]:
+    """The counts that the caller left out, from the inspection: the
+    suggested fields per line only where they read every number, the data
+    lines wherever some data line holds a number."""
+    info = inspect(path, library)
+    if counts is None:
+        if not info.reads_all:
+            raise _refusal(path, info)
+        counts = [_int32(info.fields_per_line, "the suggested fields per line"), 0, 0]
+    if dimensions is None:
+        if info.data_lines == 0:
+            raise _refusal(path, info)
+        dimensions = [_int32(info.data_lines, "the data lines of the file"), 1]
+    return counts, dimensions
+
+
+def _refusal(path: PathName, info: AsciiImageInfo) -> AsciiImageCountsError:
+    line = info.blocking_line or None
+    data_line = None
+    if line is not None and info.first_data_line and line >= info.first_data_line:
+        data_line = line - info.first_data_line
+    detail = info.why_not_all()
+    if info.fields_per_line:
+        detail += "; pass field_counts and extents to read it all the same"
+    return AsciiImageCountsError(path, detail, line=line, data_line=data_line, info=info)
 
 
 def _call(
@@ -219,19 +267,6 @@ def _shape(counts: List[int], dimensions: List[int]) -> Tuple[int, int]:
     )
 
 
-def _opened(path: PathName) -> ImageText:
-    """The file mapped, or the AsciiImageOpenError that says why not."""
-    try:
-        return open_text(_local_path(path))
-    except OSError as error:
-        raise open_error(path, error) from None
-
-
-def _suggested_fields_per_line(path: PathName, data_lines: int) -> int:
-    with _opened(path) as text:
-        return suggest_fields_per_line(text, data_lines)
-
-
 def read_many(
     paths: Iterable[PathName],
     field_counts: Optional[Counts] = None,
@@ -244,7 +279,16 @@ def read_many(
     threads (None: as many as concurrent.futures chooses). The calls release
     the GIL, so the files are read side by side. Returns the arrays in the
     order of paths; the first file (in that order) that fails raises its
-    error once every read has ended."""
+    error once every read has ended.
+
+    Raises TypeError when paths is one path (a str, bytes or os.PathLike)
+    rather than an iterable of them: a str would otherwise be read as its
+    characters, each a file name."""
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        raise TypeError(
+            "paths must be an iterable of paths, not one %s; read_many([path]) reads one file"
+            % type(paths).__name__
+        )
     paths = list(paths)
     load_library(library)  # a missing library fails once, here
     with concurrent.futures.ThreadPoolExecutor(max_workers=max_workers) as pool:
@@ -254,69 +298,57 @@ def read_many(
 
 
 def _failure(
-    status: int, path: PathName, values: Planes, fields_per_line: int, data_line_count: int, fill: float
+    status: int,
+    path: PathName,
+    encoded: bytes,
+    values: Planes,
+    fields_per_line: int,
+    data_line_count: int,
+    library: Optional[LibraryName],
 ) -> AsciiImageError:
     """The exception for a failure status, with what the file shows about
     it: the operating system's reason for an open failure, the data line at
-    fault for the others."""
+    fault for the others, found by the inspection library."""
     if status == ASCII_IMAGE_OPEN_FAILED:
         return open_error(path, why_open_fails(_local_path(path)), values)
+    if status == ASCII_IMAGE_NO_DATA_LINE:
+        return AsciiImageContentError(status, path, values, detail=_NO_DATA_LINE)
     try:
-        text = open_text(_local_path(path))
-    except (OSError, ValueError):  # changed since, or not a regular file
+        failure = locate_failure(encoded, fields_per_line, data_line_count, library)
+    except OSError:  # no inspection library: the status alone
+        failure = None
+    if failure is None or failure.status != status:  # the file changed since
         return AsciiImageContentError(status, path, values)
-    with text:
-        if status == ASCII_IMAGE_NO_DATA_LINE:
-            return AsciiImageContentError(status, path, values, detail=_NO_DATA_LINE)
-        header_lines, first_start, first_index = text.header()
-        if header_lines < 0:  # the file changed since
-            return AsciiImageContentError(status, path, values)
-        if status == ASCII_IMAGE_SHORT_FILE:
-            present = text.count_lines(first_start, text.end) - first_index
-            detail = "the file has %d data lines after %d header lines, %d were asked for: data line %d is missing" % (
-                present,
-                header_lines,
-                data_line_count,
-                present,
-            )
-            return AsciiImageContentError(status, path, values, data_line=present, detail=detail)
-        if status == ASCII_IMAGE_MISSING_FIELD:
-            return _missing_field(text, path, values, fields_per_line, fill, first_start, first_index, header_lines)
-    return AsciiImageContentError(status, path, values)
+    return AsciiImageContentError(
+        status, path, values, data_line=failure.data_line, detail=failure_text(failure, data_line_count)
+    )
 
 
-def _missing_field(
-    text: ImageText,
-    path: PathName,
-    values: Planes,
-    fields_per_line: int,
-    fill: float,
-    first_start: int,
-    first_index: int,
-    header_lines: int,
-) -> AsciiImageError:
-    # The call stopped at the line at fault and wrote nothing after it, so
-    # the last column it wrote to is no later: start looking there.
-    written = ~numpy.isnan(values) if math.isnan(fill) else values != fill
-    columns = numpy.flatnonzero(written.any(axis=0))
-    start, index, number = first_start, first_index, 0
-    if columns.size and columns[-1] > 0 and first_index == 0:
-        ahead = text.advance(first_start, int(columns[-1]))
-        if ahead is not None:
-            start, number = ahead, int(columns[-1])
-    for number, line in text.data_lines(start, index, number):
-        found = len(fields(line))
-        if found < fields_per_line - 1:
-            detail = "data line %d (line %d of the file) has %d field%s, %d or %d are needed" % (
-                number,
-                header_lines + number + 1,
-                found,
-                "" if found == 1 else "s",
-                fields_per_line - 1,
-                fields_per_line,
-            )
-            return AsciiImageContentError(ASCII_IMAGE_MISSING_FIELD, path, values, data_line=number, detail=detail)
-    return AsciiImageContentError(ASCII_IMAGE_MISSING_FIELD, path, values)
+def failure_text(failure: Failure, data_line_count: int) -> str:
+    """The data line at fault in a failed read, in the words that
+    ascii_image_dump uses too."""
+    if failure.status == ASCII_IMAGE_MISSING_FIELD:
+        return "data line %d (line %d of the file) has %d field%s; %d %s needed" % (
+            failure.data_line,
+            failure.line,
+            failure.fields,
+            "" if failure.fields == 1 else "s",
+            failure.fields_needed,
+            "is" if failure.fields_needed == 1 else "are",
+        )
+    header_lines = failure.line - 1 - failure.data_line
+    return (
+        "data line %d (line %d of the file) is missing: the file has %d data line%s after %d header line%s, "
+        "%d were asked for"
+    ) % (
+        failure.data_line,
+        failure.line,
+        failure.data_line,
+        "" if failure.data_line == 1 else "s",
+        header_lines,
+        "" if header_lines == 1 else "s",
+        data_line_count,
+    )
 
 
 _NO_DATA_LINE = "the file holds no data line: it is empty or each of its lines holds '*' or '#' (a header line)"

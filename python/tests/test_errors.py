@@ -6,6 +6,7 @@ import codecs
 import math
 import os
 import pickle
+import subprocess
 import sys
 
 import numpy
@@ -52,8 +53,11 @@ def test_unreadable_file_is_a_permission_error(write_file, library_path):
     [
         (b"", 1, 1, "ASCII_IMAGE_NO_DATA_LINE", None, "no data line"),
         (b"# a\n* b\n", 1, 1, "ASCII_IMAGE_NO_DATA_LINE", None, "no data line"),
-        (b"# h\n1 2\n3 4\n", 2, 5, "ASCII_IMAGE_SHORT_FILE", 2, "has 2 data lines after 1 header lines, 5 were"),
-        (b"# h\n1 2 3\n4 5 6\n7\n8 9 0\n", 3, 4, "ASCII_IMAGE_MISSING_FIELD", 2, "data line 2 (line 4 of the file)"),
+        (b"# h\n1 2\n3 4\n", 2, 5, "ASCII_IMAGE_SHORT_FILE", 2,
+         "data line 2 (line 4 of the file) is missing: the file has 2 data lines after 1 header line, 5 were"),
+        (b"# h\n1 2 3\n4 5 6\n7\n8 9 0\n", 3, 4, "ASCII_IMAGE_MISSING_FIELD", 2,
+         "data line 2 (line 4 of the file) has 1 field; 2 are needed"),
+        (b"1 2 3 4 5\n\n", 4, 2, "ASCII_IMAGE_MISSING_FIELD", 1, "data line 1 (line 2 of the file) has 1 field; 3 are"),
         # a cut line: the rest of a line of 4204 bytes, blank, is data line 2
         # and line 3 (lines are numbered as read, as --inspect numbers them)
         (b"1 2 3\n7 8" + b" " * 4200 + b"\n", 3, 3, "ASCII_IMAGE_MISSING_FIELD", 2, "data line 2 (line 3 of the file)"),
@@ -147,3 +151,29 @@ def test_read_many_keeps_the_order_and_raises_the_first_failure(write_file, libr
         numpy.testing.assert_array_equal(values, [[k] * (k + 1), [-k] * (k + 1)])
     with pytest.raises(FileNotFoundError):
         read_many(paths[:3] + [paths[0].parent / "gone.txt"] + paths[3:], library=library_path)
+
+
+@pytest.mark.parametrize("lone", [str, bytes, lambda name: name], ids=["str", "bytes", "path-like"])
+def test_read_many_refuses_a_lone_path(write_file, library_path, lone):
+    # A str is an iterable of its characters, a one-letter file name each.
+    path = write_file(b"1 2\n")
+    with pytest.raises(TypeError, match="one (str|bytes|PosixPath|WindowsPath)"):
+        read_many(lone(os.fsencode(path)) if lone is bytes else lone(path), library=library_path)
+
+
+@pytest.mark.skipif(not os.environ.get("QUOR_ASCII_IMAGE_DUMP"), reason="QUOR_ASCII_IMAGE_DUMP names no tool")
+@pytest.mark.parametrize(
+    "content, fields, lines",
+    [(b"# h\n1 2\n3 4\n", 2, 5), (b"# h\n1 2 3\n4 5 6\n7\n8 9 0\n", 3, 4), (b"1 2 3 4 5\n\n", 4, 2)],
+)
+def test_the_tool_names_the_line_in_the_same_words(write_file, library_path, content, fields, lines):
+    path = write_file(content)
+    with pytest.raises(AsciiImageError) as caught:
+        read_ascii_image(path, fields, lines, library=library_path)
+    result = subprocess.run(
+        [os.environ["QUOR_ASCII_IMAGE_DUMP"], str(path), str(fields), "0", "0", str(lines), "1"],
+        capture_output=True,
+        text=True,
+    )
+    assert result.returncode == 1 and result.stdout == ""
+    assert "%s: %s (" % (caught.value.name, caught.value.detail) in result.stderr

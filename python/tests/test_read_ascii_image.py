@@ -19,6 +19,7 @@ NAN = math.nan
 FILE_NAME = {"win32": "quor_ascii_image.dll", "darwin": "libquor_ascii_image.1.dylib"}.get(
     sys.platform, "libquor_ascii_image.so.1"
 )
+INSPECTION_FILE_NAME = FILE_NAME.replace("quor_ascii_image", "quor_ascii_image_inspection")
 SAMPLE_PLANES = [[1, 2, 3, 4], [10, 20, 30, 40], [100, 200, 300, NAN]]
 
 
@@ -192,6 +193,40 @@ def test_a_missing_library_is_reported_with_every_place_looked_at(sample, packag
     assert "QUOR_ASCII_IMAGE_LIBRARY: not set" in text
     assert "the platform's loader" in text
     assert "Set QUOR_ASCII_IMAGE_LIBRARY to the library's path, or pass library=PATH." in text
+
+
+def test_the_inspection_library_is_found_beside_the_reader_or_by_its_variable(
+    sample, library_path, package_copy, tmp_path
+):
+    """Beside the reader that QUOR_ASCII_IMAGE_LIBRARY names, else where
+    QUOR_ASCII_IMAGE_INSPECTION_LIBRARY says; without it, a read with counts
+    still works and only the finding of counts fails, naming every place."""
+    alone = tmp_path / "reader_alone"
+    alone.mkdir()
+    shutil.copyfile(library_path, alone / FILE_NAME)
+    inspection = os.path.join(os.path.dirname(os.path.abspath(library_path)), INSPECTION_FILE_NAME)
+    script = (
+        "import quor_ascii_image as q\n"
+        "print(q.read_ascii_image(%r, 3, 4)[0].tolist())\n"
+        "try:\n"
+        "    print(q.inspect(%r).shape)\n"
+        "except q.LibraryNotFoundError as error:\n"
+        "    print(str(error).splitlines()[0])\n"
+        "    print('QUOR_ASCII_IMAGE_INSPECTION_LIBRARY: not set' in str(error))\n"
+    ) % (str(sample), str(sample))
+    for extra, last_lines in [
+        ({}, "quor_ascii_image: cannot find the library %s. Looked at:\nTrue\n" % INSPECTION_FILE_NAME),
+        ({"QUOR_ASCII_IMAGE_INSPECTION_LIBRARY": inspection}, "(3, 4)\n"),
+    ]:
+        environment = environment_without_library(
+            QUOR_ASCII_IMAGE_LIBRARY=str(alone / FILE_NAME), PYTHONPATH=str(package_copy), **extra
+        )
+        result = run_python(script, environment, cwd=tmp_path)
+        assert result.returncode == 0, result.stderr
+        assert result.stdout == "[1.0, 2.0, 3.0, 4.0]\n" + last_lines
+    environment = environment_without_library(QUOR_ASCII_IMAGE_LIBRARY=library_path, PYTHONPATH=str(package_copy))
+    result = run_python(script, environment, cwd=tmp_path)
+    assert (result.returncode, result.stdout) == (0, "[1.0, 2.0, 3.0, 4.0]\n(3, 4)\n"), result.stderr
 
 
 def test_a_source_checkout_finds_its_build_tree(sample, monkeypatch):

@@ -28,6 +28,7 @@ string(TOLOWER "${CONFIG}" config_lower)
 set(package_dir "${LIBDIR}/cmake/quor_ascii_image")
 set(expected
     "${INCLUDEDIR}/quor_ascii_image.h"
+    "${INCLUDEDIR}/quor_ascii_image_inspection.h"
     "${package_dir}/quor_ascii_imageConfig.cmake"
     "${package_dir}/quor_ascii_imageConfigVersion.cmake"
     "${package_dir}/quor_ascii_imageTargets.cmake"
@@ -35,22 +36,33 @@ set(expected
     "${LIBDIR}/pkgconfig/quor_ascii_image.pc"
     "${DOCDIR}/LICENSE"
     "${DOCDIR}/README.md"
-    "${DOCDIR}/CHANGELOG.md")
+    "${DOCDIR}/CHANGELOG.md"
+    "${DOCDIR}/docs/DEVELOPING.md"
+    "${DOCDIR}/docs/read_bench.png"
+    "${DOCDIR}/docs/plane.png")
 string(REGEX MATCH "^[0-9]+" soversion "${VERSION}")
+if(TOOL)
+  list(APPEND expected "${DOCDIR}/docs/inspect.md")
+endif()
 if(TOOL AND ELF)
   list(APPEND expected "${BINDIR}/ascii_image_dump" "${MANDIR}/man1/ascii_image_dump.1.gz")
 endif()
 if(ELF)
-  list(APPEND expected
-       "${LIBDIR}/libquor_ascii_image.so"
-       "${LIBDIR}/libquor_ascii_image.so.${soversion}"
-       "${LIBDIR}/libquor_ascii_image.so.${VERSION}")
+  foreach(module quor_ascii_image quor_ascii_image_inspection)
+    list(APPEND expected
+         "${LIBDIR}/lib${module}.so"
+         "${LIBDIR}/lib${module}.so.${soversion}"
+         "${LIBDIR}/lib${module}.so.${VERSION}")
+  endforeach()
 endif()
 
 if(WINDOWS)
   # The DLL goes beside the programs, where the loader looks; the import
   # library with the other link-time files.
   list(APPEND expected "${BINDIR}/${RUNTIME_FILE}" "${LIBDIR}/${LINKER_FILE}")
+  string(REPLACE "quor_ascii_image" "quor_ascii_image_inspection" inspection_runtime "${RUNTIME_FILE}")
+  string(REPLACE "quor_ascii_image" "quor_ascii_image_inspection" inspection_linker "${LINKER_FILE}")
+  list(APPEND expected "${BINDIR}/${inspection_runtime}" "${LIBDIR}/${inspection_linker}")
   if(TOOL)
     list(APPEND expected "${BINDIR}/ascii_image_dump.exe")
   endif()

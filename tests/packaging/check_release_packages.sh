@@ -11,7 +11,10 @@
 #     /usr is never touched) and used by the same consumers and the tool;
 #   - the Windows zips: a C program linked by lld-link against
 #     quor_ascii_image.lib alone, run under Wine, x64 and x86, and the
-#     zip's tool;
+#     zip's tool; both DLLs' exports and imports;
+#   - in each: the inspection library beside the reader (its exports, the
+#     glibc baseline), the tool's --inspect from it, and the documents the
+#     tool and the README point at (every relative link of the README);
 #   - the wheel: installed with pip --no-index into a fresh venv (numpy from
 #     the system), imported and used from another folder, no variable set.
 #
@@ -54,6 +57,37 @@ present=$(cd "$packages" && ls | grep -vx SHA256SUMS | sort)
 [ "$listed" = "$expected" ] || fail "SHA256SUMS lists:"$'\n'"$listed"$'\n'"expected:"$'\n'"$expected"
 [ "$present" = "$expected" ] || fail "build/packages holds:"$'\n'"$present"
 
+reader_exports=read_ascii_image
+inspection_exports="ascii_image_mistake_explanation ascii_image_mistake_fix ascii_image_mistake_name inspect_ascii_image locate_ascii_image_failure"
+expect_elf_exports() { # LIBRARY EXPORT...: exactly these, and no C++ runtime
+  local library=$1
+  shift
+  [ "$(nm -D --defined-only "$library" | awk '{print $3}' | sort | paste -sd' ')" = "$*" ] ||
+    fail "$library exports: $(nm -D --defined-only "$library" | awk '{print $3}' | paste -sd' ')"
+  if readelf -d "$library" | grep -E 'libstdc\+\+|libgcc_s'; then fail "$library needs a C++ runtime"; fi
+}
+expect_dll() { # DLL EXPORT...: exactly these exports, and imports from KERNEL32 and msvcrt alone
+  local dll=$1
+  shift
+  x86_64-w64-mingw32-objdump -p "$dll" >"$scratch/dll.txt"
+  [ "$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' "$scratch/dll.txt" | sed -n 's/^\s*\[ *[0-9]*\] //p' | sort | paste -sd' ')" = "$*" ] ||
+    fail "$dll exports: $(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' "$scratch/dll.txt")"
+  [ "$(sed -n 's/^\s*DLL Name: //p' "$scratch/dll.txt" | sort -f | paste -sd' ')" = "KERNEL32.dll msvcrt.dll" ] ||
+    fail "$dll imports: $(sed -n 's/^\s*DLL Name: //p' "$scratch/dll.txt")"
+}
+expect_inspection() { # TOOL...: the tool's --inspect of the sample, as the README shows it
+  (cd "$source_dir" && "$@" --inspect examples/sample.txt </dev/null | tr -d '\r' >"$scratch/inspection.txt")
+  cmp -s "$scratch/inspection.txt" "$source_dir/tests/packaging/sample_inspection.txt" ||
+    { cat "$scratch/inspection.txt"; fail "$* --inspect"; }
+}
+expect_links() { # MARKDOWN: every relative link of it names a file beside it
+  local folder link
+  folder=$(dirname "$1")
+  for link in $(grep -o '](\([^)#]*\)' "$1" | sed 's/^](//' | grep -v '^[a-z]*:'); do
+    [ -e "$folder/$link" ] || fail "$1 links $link, which is not there"
+  done
+}
+
 consumers() { # PREFIX LIBDIR WORK: the CMake and pkg-config/dlopen consumers
   cmake -DSOURCE_DIR="$source_dir/tests/packaging/find_package" -DWORK_DIR="$3/find_package" -DPREFIX="$1" \
     -DPROGRAM=read_sample -DGENERATOR=Ninja -DC_COMPILER=cc -DCXX_COMPILER=c++ -DCONFIG=Release -DLIBDIR="$2" \
@@ -67,13 +101,19 @@ step "tarball $tarball"
 mkdir "$scratch/tarball"
 tar -xzf "$packages/$tarball" -C "$scratch/tarball"
 root=$scratch/tarball/quor_ascii_image-$version-linux-x86_64
-cmake -DLIBRARY="$root/lib/libquor_ascii_image.so.1" -DOBJDUMP=objdump -DMAX=2.17 \
-  -P tests/packaging/check_glibc_baseline.cmake
-for file in include/quor_ascii_image.h lib/libquor_ascii_image.so lib/pkgconfig/quor_ascii_image.pc \
-    lib/cmake/quor_ascii_image/quor_ascii_imageConfig.cmake bin/ascii_image_dump \
-    share/doc/quor_ascii_image/LICENSE share/doc/quor_ascii_image/README.md; do
+for library in libquor_ascii_image.so.1 libquor_ascii_image_inspection.so.1; do
+  cmake -DLIBRARY="$root/lib/$library" -DOBJDUMP=objdump -DMAX=2.17 -P tests/packaging/check_glibc_baseline.cmake
+done
+expect_elf_exports "$root/lib/libquor_ascii_image.so.1" $reader_exports
+expect_elf_exports "$root/lib/libquor_ascii_image_inspection.so.1" $inspection_exports
+for file in include/quor_ascii_image.h include/quor_ascii_image_inspection.h lib/libquor_ascii_image.so \
+    lib/libquor_ascii_image_inspection.so lib/pkgconfig/quor_ascii_image.pc \
+    lib/cmake/quor_ascii_image/quor_ascii_imageConfig.cmake bin/ascii_image_dump share/man/man1/ascii_image_dump.1.gz \
+    share/doc/quor_ascii_image/LICENSE share/doc/quor_ascii_image/README.md share/doc/quor_ascii_image/docs/inspect.md; do
   [ -e "$root/$file" ] || fail "the tarball lacks $file"
 done
+expect_links "$root/share/doc/quor_ascii_image/README.md"
+expect_inspection "$root/bin/ascii_image_dump"
 consumers "$root" lib "$scratch/tarball-consumers"
 # The Python module's tests exercise the tarball's library through ctypes,
 # and compare its inspection with the tarball's tool.
@@ -100,16 +140,19 @@ dpkg-deb -c "$packages/$dev_deb" >"$scratch/dev.txt"
 dpkg-deb -c "$packages/$tools_deb" >"$scratch/tools.txt"
 dpkg-deb --ctrl-tarfile "$packages/$runtime_deb" | tar -t >"$scratch/runtime-control.txt"
 for file in usr/lib/x86_64-linux-gnu/libquor_ascii_image.so.$version usr/lib/x86_64-linux-gnu/libquor_ascii_image.so.1 \
-    usr/share/doc/libquor-ascii-image1/copyright; do
+    usr/lib/x86_64-linux-gnu/libquor_ascii_image_inspection.so.$version \
+    usr/lib/x86_64-linux-gnu/libquor_ascii_image_inspection.so.1 usr/share/doc/libquor-ascii-image1/copyright; do
   grep -q "\./$file\( ->\|$\)" "$scratch/runtime.txt" || fail "the runtime package lacks $file"
 done
 for file in usr/include/quor_ascii_image.h usr/lib/x86_64-linux-gnu/libquor_ascii_image.so \
     usr/lib/x86_64-linux-gnu/pkgconfig/quor_ascii_image.pc usr/lib/x86_64-linux-gnu/cmake/quor_ascii_image \
-    usr/share/doc/libquor-ascii-image-dev/copyright; do
+    usr/share/doc/libquor-ascii-image-dev/copyright usr/include/quor_ascii_image_inspection.h \
+    usr/lib/x86_64-linux-gnu/libquor_ascii_image_inspection.so; do
   grep -q "\./$file" "$scratch/dev.txt" || fail "the -dev package lacks $file"
 done
 ! grep "\./usr/bin/" "$scratch/dev.txt" || fail "the -dev package has programs"
-for file in usr/bin/ascii_image_dump usr/share/man/man1/ascii_image_dump.1.gz usr/share/doc/quor-ascii-image-tools/copyright; do
+for file in usr/bin/ascii_image_dump usr/share/man/man1/ascii_image_dump.1.gz usr/share/doc/quor-ascii-image-tools/copyright \
+    usr/share/doc/quor-ascii-image-tools/docs/inspect.md; do
   grep -q "\./$file" "$scratch/tools.txt" || fail "the tools package lacks $file"
 done
 for file in shlibs symbols triggers; do
@@ -144,6 +187,13 @@ consumers "$scratch/debian-root/usr" lib/x86_64-linux-gnu "$scratch/debian-consu
 LD_LIBRARY_PATH=$scratch/debian-root/usr/lib/x86_64-linux-gnu "$scratch/debian-root/usr/bin/ascii_image_dump" \
   "$sample" 1 1 1 2 2 >"$scratch/dump.txt"
 expect_table "$scratch/dump.txt"
+for library in libquor_ascii_image.so.1 libquor_ascii_image_inspection.so.1; do
+  cmake -DLIBRARY="$scratch/debian-root/usr/lib/x86_64-linux-gnu/$library" -DOBJDUMP=objdump -DMAX=2.17 \
+    -P tests/packaging/check_glibc_baseline.cmake
+done
+expect_elf_exports "$scratch/debian-root/usr/lib/x86_64-linux-gnu/libquor_ascii_image_inspection.so.1" $inspection_exports
+expect_inspection env LD_LIBRARY_PATH="$scratch/debian-root/usr/lib/x86_64-linux-gnu" \
+  "$scratch/debian-root/usr/bin/ascii_image_dump"
 
 step "Windows zips ${zips[*]}"
 export WINEPREFIX=$source_dir/build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -160,9 +210,15 @@ for zip in "${zips[@]}"; do
   (cd "$scratch/$arch" && unzip -q "$packages/$zip")
   root=$scratch/$arch/${zip%.zip}
   for file in bin/quor_ascii_image.dll bin/ascii_image_dump.exe include/quor_ascii_image.h lib/quor_ascii_image.lib \
-      lib/libquor_ascii_image.dll.a lib/quor_ascii_image.def README.txt LICENSE.txt; do
+      lib/libquor_ascii_image.dll.a lib/quor_ascii_image.def README.txt LICENSE.txt bin/quor_ascii_image_inspection.dll \
+      include/quor_ascii_image_inspection.h lib/quor_ascii_image_inspection.lib \
+      lib/libquor_ascii_image_inspection.dll.a lib/quor_ascii_image_inspection.def README.md docs/inspect.md \
+      man/ascii_image_dump.1; do
     [ -f "$root/$file" ] || fail "$zip lacks $file"
   done
+  expect_links "$root/README.md"
+  expect_dll "$root/bin/quor_ascii_image.dll" $reader_exports
+  expect_dll "$root/bin/quor_ascii_image_inspection.dll" $inspection_exports
   run=$scratch/$arch/run
   mkdir "$run"
   if [ "$arch" = x64 ]; then
@@ -182,6 +238,7 @@ for zip in "${zips[@]}"; do
   # The zip's tool, with the DLL beside it as the zip has them.
   (cd "$run" && wine "$root/bin/ascii_image_dump.exe" sample.txt 1 1 1 2 2 </dev/null | tr -d '\r' >dump.txt)
   expect_table "$run/dump.txt"
+  expect_inspection wine "$root/bin/ascii_image_dump.exe"
 done
 
 step "wheel $wheel"
@@ -201,6 +258,10 @@ expected_values='[[  1.   2.   3.   4.]
  [ 10.  20.  30.  40.]
  [100. 200. 300.  nan]]'
 [ "$(tail -n +2 "$scratch/wheel.txt")" = "$expected_values" ] || fail "the wheel read other values"
-cmake -DLIBRARY="$(head -n 1 "$scratch/wheel.txt" | cut -d' ' -f2)" -DOBJDUMP=objdump -DMAX=2.17 \
-  -P tests/packaging/check_glibc_baseline.cmake
+wheel_library=$(head -n 1 "$scratch/wheel.txt" | cut -d' ' -f2)
+for library in "$wheel_library" "$(dirname "$wheel_library")/libquor_ascii_image_inspection.so.1"; do
+  cmake -DLIBRARY="$library" -DOBJDUMP=objdump -DMAX=2.17 -P tests/packaging/check_glibc_baseline.cmake
+done
+expect_elf_exports "$(dirname "$wheel_library")/libquor_ascii_image_inspection.so.1" $inspection_exports
+[ -f "$(dirname "$wheel_library")/inspect.md" ] || fail "the wheel lacks inspect.md"
 echo "=== every release artefact passed"

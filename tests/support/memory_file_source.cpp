@@ -44,6 +44,7 @@ bool open_file_source(const char *path, file_source *source) {
     ++served.open_count;
     source->handle = 1;
     source->kind = file_kind::stream;
+    source->regular = true;
     return true;
 }
 

@@ -18,6 +18,7 @@ enum class file_kind : std::uint8_t {
 struct file_source {
     std::intptr_t handle;
     file_kind kind;
+    bool regular; // a regular (disk) file, whose input ends where the file does
 };
 
 // Opens `path` (non-null, non-empty) for reading only: never creates it,

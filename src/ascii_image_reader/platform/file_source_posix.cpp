@@ -27,6 +27,7 @@ bool open_file_source(const char *path, file_source *source) {
     }
     source->handle = fd;
     source->kind = S_ISCHR(info.st_mode) ? file_kind::character_device : file_kind::stream;
+    source->regular = S_ISREG(info.st_mode);
     return true;
 }
 

@@ -58,6 +58,7 @@ bool open_file_source(const char *path, file_source *source) {
     }
     source->handle = reinterpret_cast<std::intptr_t>(handle);
     source->kind = kind;
+    source->regular = GetFileType(handle) == FILE_TYPE_DISK;
     return true;
 }
 

@@ -2,8 +2,9 @@
 #include "image_inspection.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include "base/bit_scan.h"
 #include "base/byte_class.h"
@@ -19,6 +20,21 @@
 
 namespace quor {
 namespace {
+
+enum mistake_kind : std::int32_t {
+    tab = ASCII_IMAGE_MISTAKE_TAB,
+    decimal_comma = ASCII_IMAGE_MISTAKE_DECIMAL_COMMA,
+    unmarked_header = ASCII_IMAGE_MISTAKE_UNMARKED_HEADER,
+    carriage_return = ASCII_IMAGE_MISTAKE_CARRIAGE_RETURN,
+    end_of_file_byte = ASCII_IMAGE_MISTAKE_END_OF_FILE_BYTE,
+    zero_byte = ASCII_IMAGE_MISTAKE_ZERO_BYTE,
+    cut_line = ASCII_IMAGE_MISTAKE_CUT_LINE,
+    trailing_lines = ASCII_IMAGE_MISTAKE_TRAILING_LINES,
+    byte_order_mark = ASCII_IMAGE_MISTAKE_BYTE_ORDER_MARK,
+    line_without_number = ASCII_IMAGE_MISTAKE_LINE_WITHOUT_NUMBER,
+    few_fields = ASCII_IMAGE_MISTAKE_FEW_FIELDS,
+    input_limit = ASCII_IMAGE_MISTAKE_INPUT_LIMIT,
+};
 
 // A line of at most k_line_limit bytes has at most this many fields: one
 // byte each, a delimiter between two.
@@ -106,7 +122,10 @@ rare_bytes find_rare_bytes(const unsigned char *begin, const unsigned char *end)
 // without the final line feed, and without the carriage return that the
 // translation drops before it).
 struct data_line_facts {
-    const unsigned char *end; // just past the line
+    const unsigned char *end;         // just past the line
+    const unsigned char *begin;       // the line's first byte
+    const unsigned char *content_end; // the line feed or zero byte that ends its content
+    std::uint64_t hidden;             // numbers a person sees that no field of a read begins with (after a tab)
     std::uint64_t fields;
     std::uint64_t taken;       // fields a read takes: a lone line feed too
     std::uint64_t with_number; // fields that hold a number
@@ -152,6 +171,30 @@ QUOR_ALWAYS_INLINE bool holds_number(const unsigned char *field, const unsigned 
     // come mixed in many files.
     const bool sign = field[0] == '-' || field[0] == '+';
     return is_digit(field[sign ? 1 : 0]) || converts_to_number(field, readable);
+}
+
+// The numbers of [begin, end) that only a split at tabs too would find: of
+// the pieces between delimiters and tabs, those that hold a number (after
+// white space of their own), less the `with_number` fields that do.
+std::uint64_t numbers_after_tabs(const unsigned char *begin, const unsigned char *end, const unsigned char *readable,
+                                 std::uint64_t with_number) {
+    std::uint64_t pieces = 0;
+    for (const unsigned char *p = begin; p < end;) {
+        if (has_class(*p, k_delimiter) || *p == '\t') {
+            ++p;
+            continue;
+        }
+        const unsigned char *const piece = p;
+        while (p < end && !has_class(*p, k_delimiter) && *p != '\t') {
+            ++p;
+        }
+        const unsigned char *start = piece;
+        while (start < p && *start >= 0x0A && *start <= 0x0D) {
+            ++start;
+        }
+        pieces += start < p && holds_number(start, readable) ? 1 : 0;
+    }
+    return pieces > with_number ? pieces - with_number : 0;
 }
 
 // Looks at the delimiters [run, field) that stand between two fields, or
@@ -204,6 +247,8 @@ data_line_facts examine_data_line(const unsigned char *begin, const unsigned cha
         }
     }
     // p is at the content's end: the line feed, or a zero byte.
+    facts.begin = begin;
+    facts.content_end = p;
     facts.zero_byte = *p == 0 && rare.zero && (line_end == nullptr || p != line_end);
     const bool content_line_feed = *p == '\n';
     const unsigned char *line_feed = p;
@@ -219,6 +264,7 @@ data_line_facts examine_data_line(const unsigned char *begin, const unsigned cha
     const unsigned char *const text_end = facts.zero_byte ? p : content_line_feed ? line_feed - (dropped ? 1 : 0) : p;
     if (rare.tab) {
         facts.tab = std::memchr(begin, '\t', static_cast<std::size_t>(text_end - begin)) != nullptr;
+        facts.hidden = facts.tab ? numbers_after_tabs(begin, text_end, readable, facts.with_number) : 0;
     }
     if (rare.carriage_return) {
         const unsigned char *const kept_end = dropped ? line_feed - 1 : facts.end;
@@ -238,6 +284,9 @@ struct run_totals {
     std::uint64_t max_fields = 0;
     std::uint64_t min_taken = UINT64_MAX;
     std::uint64_t first_change_line = 0;
+    std::uint64_t first_line = 0;
+    std::uint64_t hidden = 0; // numbers after tabs and behind a byte-order mark
+    std::uint64_t first_hidden_line = 0;
     mistake_lines tab{};
     mistake_lines decimal_comma{};   // lines that look written with decimal commas
     mistake_lines delimiter_comma{}; // lines with a comma used as a delimiter
@@ -245,14 +294,19 @@ struct run_totals {
 
 struct data_run {
     run_totals totals;
-    std::vector<std::uint64_t> lines_per_field_count = std::vector<std::uint64_t>(k_max_fields + 1);
-    std::vector<std::uint16_t> field_counts_seen; // the nonzero entries above
+    std::uint64_t lines_per_field_count[k_max_fields + 1];
+    std::uint16_t field_counts_seen[k_max_fields + 1]; // the nonzero entries above
+    std::size_t field_counts_seen_count;
 };
 
 QUOR_ALWAYS_INLINE void add_line(data_run *run, const data_line_facts &facts, std::uint64_t line,
                                  std::uint64_t first_fields) {
     run_totals &totals = run->totals;
-    ++totals.lines;
+    totals.first_line = totals.lines++ == 0 ? line : totals.first_line;
+    if (facts.hidden != 0) {
+        totals.first_hidden_line = totals.hidden == 0 ? line : totals.first_hidden_line;
+        totals.hidden += facts.hidden;
+    }
     totals.fields += facts.fields;
     totals.fields_without_number += facts.fields - facts.with_number;
     totals.min_fields = std::min(totals.min_fields, facts.fields);
@@ -271,7 +325,7 @@ QUOR_ALWAYS_INLINE void add_line(data_run *run, const data_line_facts &facts, st
         note(&totals.delimiter_comma, line);
     }
     if (run->lines_per_field_count[facts.fields]++ == 0) {
-        run->field_counts_seen.push_back(static_cast<std::uint16_t>(facts.fields));
+        run->field_counts_seen[run->field_counts_seen_count++] = static_cast<std::uint16_t>(facts.fields);
     }
 }
 
@@ -279,7 +333,10 @@ QUOR_ALWAYS_INLINE void add_line(data_run *run, const data_line_facts &facts, st
 QUOR_NEVER_INLINE void merge(data_run *earlier, data_run *later) {
     run_totals &to = earlier->totals;
     const run_totals &from = later->totals;
+    to.first_line = to.lines == 0 ? from.first_line : to.first_line;
     to.lines += from.lines;
+    to.first_hidden_line = to.hidden == 0 ? from.first_hidden_line : to.first_hidden_line;
+    to.hidden += from.hidden;
     to.fields += from.fields;
     to.fields_without_number += from.fields_without_number;
     to.min_fields = std::min(to.min_fields, from.min_fields);
@@ -291,21 +348,22 @@ QUOR_NEVER_INLINE void merge(data_run *earlier, data_run *later) {
     merge(&to.tab, from.tab);
     merge(&to.decimal_comma, from.decimal_comma);
     merge(&to.delimiter_comma, from.delimiter_comma);
-    for (const std::uint16_t count : later->field_counts_seen) {
+    for (std::size_t k = 0; k < later->field_counts_seen_count; ++k) {
+        const std::uint16_t count = later->field_counts_seen[k];
         if (earlier->lines_per_field_count[count] == 0) {
-            earlier->field_counts_seen.push_back(count);
+            earlier->field_counts_seen[earlier->field_counts_seen_count++] = count;
         }
         earlier->lines_per_field_count[count] += later->lines_per_field_count[count];
         later->lines_per_field_count[count] = 0;
     }
-    later->field_counts_seen.clear();
+    later->field_counts_seen_count = 0;
     later->totals = run_totals{};
 }
 
 // The field count most lines have; of two held by as many lines, the larger.
 std::uint64_t most_common_field_count(const data_run &run) {
     std::uint64_t best = 0;
-    for (std::size_t count = 0; count < run.lines_per_field_count.size(); ++count) {
+    for (std::size_t count = 0; count <= k_max_fields; ++count) {
         if (run.lines_per_field_count[count] >= run.lines_per_field_count[best]) {
             best = count;
         }
@@ -313,10 +371,50 @@ std::uint64_t most_common_field_count(const data_run &run) {
     return best;
 }
 
+// The first data lines, which may be a header without '#' or '*'.
+inline constexpr std::size_t k_leading_lines = 8;
+struct leading_line {
+    std::uint64_t fields;
+    std::uint64_t with_number;
+};
+
+// Where the numbers of the counted data lines stand, for the numbers that
+// a read with fewer fields than some lines hold leaves out. Only lines with
+// a number are tallied here (they are counted at once): a line whose fields
+// all hold one by its field count, any other by the place of each number.
+struct number_places {
+    std::uint64_t max_needed;                          // the most fields a line's numbers need
+    std::uint64_t whole_lines[k_max_fields + 1];       // lines of n fields, each with a number
+    std::uint64_t first_whole_line[k_max_fields + 1];  // the first such line
+    std::uint64_t numbers_at[k_max_fields + 1];        // numbers in field n of the other lines
+    std::uint64_t first_line_at[k_max_fields + 1];     // the first line with one there
+    std::uint64_t lines_taking[k_max_fields + 2];      // the other lines, by the fields a read takes
+    std::uint64_t first_line_taking[k_max_fields + 2]; // the first such line
+};
+
+// Where a read of every number would first fail, for a read of the lines
+// before it: of every data line (counted or not), the first of which a read
+// takes n fields, the numbers of the lines before it, and the first line
+// with a number from it on.
+struct first_lines_taking {
+    std::uint64_t first_line[k_max_fields + 2];
+    std::uint64_t numbers_before[k_max_fields + 2];
+    std::uint64_t next_numbered_line[k_max_fields + 2];
+    std::uint16_t waiting[k_max_fields + 2]; // entries whose next_numbered_line is not found yet
+    std::size_t waiting_count;
+};
+
 struct inspector {
     image_inspection *result;
+    first_lines_taking firsts;
     data_run counted;
     data_run waiting; // data lines without a number since the last line with one
+    number_places places;
+    leading_line leading[k_leading_lines];
+    std::size_t leading_count = 0;
+    std::uint64_t bytes = 0; // the bytes of the lines taken so far
+    bool regular = true;     // a disk file: read to its end, whatever its size
+    bool stopped_at_limit = false;
     std::uint64_t first_fields = 0;
     bool first_has_number = false;
     std::uint64_t cut_candidate = 0; // a line of k_line_limit bytes without a line feed
@@ -338,7 +436,90 @@ std::uint64_t start_line(inspector *state) {
     return ++state->result->lines;
 }
 
-QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &facts, std::uint64_t line) {
+// Lines without a number among the counted ones are likely mistakes, but
+// for those before the first line with a number: those are the first data
+// lines, a header the inspection names on its own.
+QUOR_NEVER_INLINE void merge_waiting_lines(inspector *state) {
+    // The first data lines are judged at the end, with the header they may
+    // belong to (note_leading_lines_without_number).
+    const std::uint64_t leading_end = state->result->first_data_line + k_leading_lines;
+    const std::uint64_t first = std::max(state->waiting.totals.first_line, leading_end);
+    const std::uint64_t end = state->waiting.totals.first_line + state->waiting.totals.lines;
+    if (first < end) {
+        merge(mistake_of(state, mistake_kind::line_without_number), mistake_lines{first, end - first});
+    }
+    merge(&state->counted, &state->waiting);
+}
+
+// `numbers`: the numbers of the data lines before `line`.
+QUOR_NEVER_INLINE void note_first_line_taking(first_lines_taking *firsts, std::uint64_t taken, std::uint64_t line,
+                                              std::uint64_t numbers) {
+    firsts->first_line[taken] = line;
+    firsts->numbers_before[taken] = numbers;
+    firsts->waiting[firsts->waiting_count++] = static_cast<std::uint16_t>(taken);
+}
+
+QUOR_NEVER_INLINE void resolve_next_numbered_line(first_lines_taking *firsts, std::uint64_t line) {
+    for (std::size_t k = 0; k < firsts->waiting_count; ++k) {
+        firsts->next_numbered_line[firsts->waiting[k]] = line;
+    }
+    firsts->waiting_count = 0;
+}
+
+// Called before `line` is added to the counted lines, whose numbers are
+// then those of every data line before it (the waiting ones have none).
+QUOR_ALWAYS_INLINE void note_line_taking(inspector *state, std::uint64_t taken, std::uint64_t line) {
+    if (state->firsts.first_line[taken] == 0) {
+        const run_totals &counted = state->counted.totals;
+        note_first_line_taking(&state->firsts, taken, line, counted.fields - counted.fields_without_number);
+    }
+}
+
+// The places of the numbers of any other line with a number: its fields
+// again, as examine_data_line splits them.
+QUOR_NEVER_INLINE void place_numbers_one_by_one(inspector *state, const data_line_facts &facts, std::uint64_t line,
+                                                const unsigned char *readable) {
+    number_places *const places = &state->places;
+    note_line_taking(state, facts.taken, line);
+    if (places->lines_taking[facts.taken]++ == 0) {
+        places->first_line_taking[facts.taken] = line;
+    }
+    std::uint64_t place = 0;
+    std::uint64_t needed = 0;
+    for (const unsigned char *p = facts.begin;;) {
+        p = skip_delimiters(p);
+        if (p >= facts.content_end || has_class(*p, k_content_end) || (p[0] == '\r' && p[1] == '\n')) {
+            break;
+        }
+        if (holds_number(p, readable)) {
+            places->first_line_at[place] = places->numbers_at[place]++ == 0 ? line : places->first_line_at[place];
+            needed = place + 1;
+        }
+        ++place;
+        p = find_field_end(p);
+    }
+    places->max_needed = std::max(places->max_needed, needed);
+}
+
+// The first line of a field count whose fields all hold a number.
+QUOR_NEVER_INLINE void note_first_whole_line(inspector *state, std::uint64_t fields, std::uint64_t line) {
+    state->places.first_whole_line[fields] = line;
+    state->places.max_needed = std::max(state->places.max_needed, fields);
+    note_line_taking(state, fields, line);
+}
+
+// Most lines cost one count here: the first of each field count is noted.
+QUOR_ALWAYS_INLINE void place_numbers(inspector *state, const data_line_facts &facts, std::uint64_t line,
+                                      const unsigned char *readable) {
+    if (facts.with_number != facts.fields || facts.taken != facts.fields) {
+        place_numbers_one_by_one(state, facts, line, readable);
+    } else if (state->places.whole_lines[facts.fields]++ == 0) {
+        note_first_whole_line(state, facts.fields, line);
+    }
+}
+
+QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &facts, std::uint64_t line,
+                                      const unsigned char *readable) {
     if (facts.zero_byte) {
         note(mistake_of(state, mistake_kind::zero_byte), line);
     }
@@ -349,14 +530,23 @@ QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &f
         state->first_fields = facts.fields;
         state->first_has_number = facts.with_number != 0;
     }
+    if (state->leading_count < k_leading_lines) {
+        state->leading[state->leading_count++] = leading_line{facts.fields, facts.with_number};
+    }
+    first_lines_taking &firsts = state->firsts;
     if (facts.with_number == 0) {
+        note_line_taking(state, facts.taken, line);
         add_line(&state->waiting, facts, line, state->first_fields);
         return;
     }
     if (state->waiting.totals.lines != 0) {
-        merge(&state->counted, &state->waiting);
+        merge_waiting_lines(state);
     }
+    place_numbers(state, facts, line, readable);
     add_line(&state->counted, facts, line, state->first_fields);
+    if (firsts.waiting_count != 0) {
+        resolve_next_numbered_line(&firsts, line);
+    }
 }
 
 // A line that read_line yields: a header line, or a data line that is not
@@ -384,9 +574,15 @@ void inspect_line(inspector *state, const line_reader &reader, const line_view &
         }
         result->first_data_line = number;
     }
-    const data_line_facts facts =
-        examine_data_line(line.begin, line.end, in_block, padded_end(&reader, line), k_any_rare_bytes);
-    add_data_line(state, facts, number);
+    const unsigned char *const readable = padded_end(&reader, line);
+    data_line_facts facts = examine_data_line(line.begin, line.end, in_block, readable, k_any_rare_bytes);
+    if (number == 1 && length >= 3 && std::memcmp(line.begin, "\xEF\xBB\xBF", 3) == 0) {
+        // A byte-order mark is three bytes of the first field: where a
+        // number follows it, a person sees that number and a read does not.
+        note(mistake_of(state, mistake_kind::byte_order_mark), number);
+        facts.hidden += !holds_number(line.begin, readable) && holds_number(line.begin + 3, readable) ? 1 : 0;
+    }
+    add_data_line(state, facts, number, readable);
 }
 
 QUOR_RUN_TIME_BATCH_TARGET bool index_run_by_run_time_kernels(const unsigned char *begin, const unsigned char *end,
@@ -479,7 +675,9 @@ void inspect_indexed_run(inspector *state, const field_index &index, const unsig
             note_delimiters_before(&facts, line_begin, text_end, false);
         }
         facts.taken = facts.fields + (lone_line_feed ? 1 : 0);
-        add_data_line(state, facts, start_line(state));
+        facts.begin = line_begin;
+        facts.content_end = line_feed;
+        add_data_line(state, facts, start_line(state), readable);
         line = from + 1;
     }
     state->last_complete = true;
@@ -515,10 +713,164 @@ void inspect_run(inspector *state, const line_reader &reader, const unsigned cha
     for (const unsigned char *line = begin; line != end;) {
         const std::uint64_t number = start_line(state);
         const data_line_facts facts = examine_data_line(line, nullptr, true, readable, rare);
-        add_data_line(state, facts, number);
+        add_data_line(state, facts, number, readable);
         line = facts.end;
     }
     state->last_complete = true;
+}
+
+// How many of the first data lines look like a header without '#' or '*':
+// each, up to the first that does not, holds no number, or holds a field
+// without one and is unlike the next line (another field count, or a
+// number in at most half its fields where the next line has one in each).
+// The lines without a number among the first counted data lines, past the
+// `header` lines, before those found while reading.
+void note_leading_lines_without_number(inspector *state, std::uint64_t header) {
+    mistake_lines early{};
+    const std::uint64_t counted = std::min<std::uint64_t>(state->leading_count, state->counted.totals.lines);
+    for (std::uint64_t k = header; k < counted; ++k) {
+        if (state->leading[k].with_number == 0) {
+            note(&early, state->result->first_data_line + k);
+        }
+    }
+    mistake_lines *const later = mistake_of(state, mistake_kind::line_without_number);
+    if (early.lines != 0) {
+        early.lines += later->lines;
+        *later = early;
+    }
+}
+
+std::uint64_t unmarked_header_lines(const inspector &state) {
+    std::size_t count = 0;
+    for (; count + 1 < state.leading_count; ++count) {
+        const leading_line &line = state.leading[count];
+        const leading_line &next = state.leading[count + 1];
+        const bool unlike =
+            line.fields != next.fields || (next.with_number == next.fields && 2 * line.with_number <= line.fields);
+        if (line.with_number != 0 && !(line.with_number < line.fields && unlike)) {
+            break;
+        }
+    }
+    return std::min<std::uint64_t>(count, state.counted.totals.lines);
+}
+
+// Lines with a number of which a read takes fewer than `fields` - 1 fields:
+// a read of `fields` fields fails on them.
+mistake_lines lines_with_few_fields(const number_places &places, std::uint64_t fields) {
+    mistake_lines few{};
+    for (std::uint64_t taken = 0; taken + 1 < fields && taken <= k_max_fields + 1; ++taken) {
+        for (const mistake_lines lines : {mistake_lines{places.first_line_taking[taken], places.lines_taking[taken]},
+                                          mistake_lines{places.first_whole_line[taken], places.whole_lines[taken]}}) {
+            if (lines.lines != 0) {
+                merge(&few, lines);
+                few.first_line = std::min(few.first_line, lines.first_line);
+            }
+        }
+    }
+    return few;
+}
+
+std::uint64_t earlier_line(std::uint64_t line, std::uint64_t other) {
+    return line == 0 || (other != 0 && other < line) ? other : line;
+}
+
+// A read of `fields` fields per line: the numbers it stores, and the line
+// of the first number it leaves out (0: none), those behind tabs and a
+// byte-order mark included.
+struct read_outcome {
+    std::uint64_t numbers_read;
+    std::uint64_t first_left_out_line;
+};
+
+read_outcome outcome_of(const number_places &places, const run_totals &counted, std::uint64_t fields) {
+    read_outcome outcome{0, counted.hidden != 0 ? counted.first_hidden_line : 0};
+    for (std::uint64_t count = 0; count <= k_max_fields; ++count) {
+        outcome.numbers_read += places.whole_lines[count] * std::min(count, fields);
+        outcome.numbers_read += count < fields ? places.numbers_at[count] : 0;
+        if (count > fields && places.whole_lines[count] != 0) {
+            outcome.first_left_out_line = earlier_line(outcome.first_left_out_line, places.first_whole_line[count]);
+        }
+        if (count >= fields && places.numbers_at[count] != 0) {
+            outcome.first_left_out_line = earlier_line(outcome.first_left_out_line, places.first_line_at[count]);
+        }
+    }
+    return outcome;
+}
+
+// Whether a kind, where it occurs, keeps any counts from reading the file
+// as it is meant. Lines after the data are never read; a tab that hides no
+// number changes no number.
+bool blocks(std::int32_t kind, const run_totals &counted) {
+    return kind != mistake_kind::trailing_lines && (kind != mistake_kind::tab || counted.hidden != 0);
+}
+
+void advise(inspector *state) {
+    image_inspection *const result = state->result;
+    const run_totals &counted = state->counted.totals;
+    advice_facts &advice = result->advice;
+    advice.numbers = counted.fields - counted.fields_without_number + counted.hidden;
+    for (std::int32_t kind = 1; kind < static_cast<std::int32_t>(k_mistake_kinds); ++kind) {
+        const mistake_lines &where = result->mistakes[kind];
+        if (where.lines != 0 && blocks(kind, counted) &&
+            (advice.blocking_line == 0 || where.first_line < advice.blocking_line)) {
+            advice.blocking_kind = kind;
+            advice.blocking_line = where.first_line;
+        }
+    }
+    if (counted.lines == 0 && !state->stopped_at_limit) {
+        advice.advice = ASCII_IMAGE_ADVICE_NOTHING_TO_READ;
+        return;
+    }
+    if (state->stopped_at_limit || counted.lines > INT32_MAX ||
+        mistake(*result, mistake_kind::decimal_comma).lines != 0) {
+        advice.advice = ASCII_IMAGE_ADVICE_NO_COUNTS;
+        return;
+    }
+    // Every counted line must give at least fields_per_line - 1 fields; as
+    // many as the numbers need where they all do, else as many as they all
+    // give.
+    const std::uint64_t needed = std::max<std::uint64_t>(state->places.max_needed, 1);
+    const std::uint64_t fit = counted.min_taken + 1;
+    std::uint64_t fields = fit;
+    if (needed <= fit) {
+        fields = std::clamp(result->fields_per_line.most_common, needed, fit);
+    }
+    read_outcome outcome = outcome_of(state->places, counted, fields);
+    advice.fields_per_line = fields;
+    advice.data_line_count = counted.lines;
+    // Where fewer fields than the numbers need are all that every line
+    // gives, the lines before the first that gives too few may hold more
+    // of the numbers: the better read is suggested.
+    if (needed > fit) {
+        const first_lines_taking &firsts = state->firsts;
+        std::uint64_t first = 0;
+        std::uint64_t taken = 0;
+        for (std::uint64_t t = 0; t + 1 < needed; ++t) {
+            if (firsts.first_line[t] != 0 && (first == 0 || firsts.first_line[t] < first)) {
+                first = firsts.first_line[t];
+                taken = t;
+            }
+        }
+        if (first != 0 && firsts.numbers_before[taken] > outcome.numbers_read) {
+            advice.fields_per_line = needed;
+            advice.data_line_count = first - result->first_data_line;
+            outcome.numbers_read = firsts.numbers_before[taken];
+            outcome.first_left_out_line = firsts.next_numbered_line[taken];
+            if (counted.hidden != 0 && counted.first_hidden_line < first) {
+                outcome.first_left_out_line = counted.first_hidden_line;
+                // What the lines before `first` hide stays hidden; only the
+                // numbers a read stores count.
+            }
+        }
+    }
+    advice.numbers_read = outcome.numbers_read;
+    advice.left_out_from_line = outcome.first_left_out_line;
+    if (advice.blocking_line == 0 && outcome.numbers_read != advice.numbers) {
+        // Not met so far: every loss comes from a listed mistake.
+        advice.blocking_kind = mistake_kind::few_fields;
+        advice.blocking_line = outcome.first_left_out_line;
+    }
+    advice.advice = advice.blocking_line == 0 ? ASCII_IMAGE_ADVICE_READS_ALL : ASCII_IMAGE_ADVICE_READS_PART;
 }
 
 void finish(inspector *state, bool ended_by_end_of_file_byte) {
@@ -529,65 +881,50 @@ void finish(inspector *state, bool ended_by_end_of_file_byte) {
     result->fields = counted.fields;
     result->fields_without_number = counted.fields_without_number;
     mistake_lines *const mistakes = result->mistakes;
-    mistakes[static_cast<std::size_t>(mistake_kind::tab)] = counted.tab;
+    mistakes[mistake_kind::tab] = counted.tab;
     // A comma used as a delimiter anywhere says that commas are delimiters
     // in this file, not decimal points.
     if (counted.delimiter_comma.lines == 0) {
-        mistakes[static_cast<std::size_t>(mistake_kind::decimal_comma)] = counted.decimal_comma;
-    }
-    if (counted.lines != 0 && !state->first_has_number) {
-        note(&mistakes[static_cast<std::size_t>(mistake_kind::unmarked_header)], result->first_data_line);
+        mistakes[mistake_kind::decimal_comma] = counted.decimal_comma;
     }
     if (ended_by_end_of_file_byte) {
         const std::uint64_t line = result->lines + (state->last_complete ? 1 : 0);
-        note(&mistakes[static_cast<std::size_t>(mistake_kind::end_of_file_byte)], line);
+        note(&mistakes[mistake_kind::end_of_file_byte], line);
+    }
+    if (state->stopped_at_limit) {
+        note(&mistakes[mistake_kind::input_limit], result->lines + 1);
     }
     if (result->trailing_lines != 0) {
-        mistake_lines &trailing = mistakes[static_cast<std::size_t>(mistake_kind::trailing_lines)];
+        mistake_lines &trailing = mistakes[mistake_kind::trailing_lines];
         trailing.first_line = result->lines - result->trailing_lines + 1;
         trailing.lines = result->trailing_lines;
     }
-    if (counted.lines == 0) {
-        return;
+    if (counted.lines != 0) {
+        const std::uint64_t header = unmarked_header_lines(*state);
+        if (header != 0) {
+            mistakes[mistake_kind::unmarked_header] = mistake_lines{result->first_data_line, header};
+        }
+        note_leading_lines_without_number(state, header);
+        mistakes[mistake_kind::few_fields] = lines_with_few_fields(state->places, state->places.max_needed);
+        fields_per_line_facts &fields = result->fields_per_line;
+        fields.first = state->first_fields;
+        fields.most_common = most_common_field_count(state->counted);
+        fields.min = counted.min_fields;
+        fields.max = counted.max_fields;
+        fields.first_change_line = counted.first_change_line;
     }
-    fields_per_line_facts &fields = result->fields_per_line;
-    fields.first = state->first_fields;
-    fields.most_common = most_common_field_count(state->counted);
-    fields.min = counted.min_fields;
-    fields.max = counted.max_fields;
-    fields.first_change_line = counted.first_change_line;
-    // Every counted line must give at least fields_per_line - 1 fields.
-    std::uint64_t suggested = fields.most_common;
-    suggested = suggested > counted.min_taken + 1 ? counted.min_taken + 1 : suggested;
-    suggested = suggested < 1 ? 1 : suggested;
-    result->has_suggestion = counted.lines <= INT32_MAX;
-    result->suggested_fields_per_line = suggested;
-    result->suggested_data_line_count = counted.lines;
+    advise(state);
+}
+
+// Whether the inspection stops: a pipe or device is read up to the input
+// limit, and what it holds beyond that is not looked at.
+bool at_input_limit(inspector *state, std::size_t bytes) {
+    state->bytes += bytes;
+    state->stopped_at_limit = !state->regular && state->bytes >= ASCII_IMAGE_INSPECTION_INPUT_LIMIT;
+    return state->stopped_at_limit;
 }
 
 } // namespace
-
-const char *mistake_key(mistake_kind kind) {
-    switch (kind) {
-    case mistake_kind::tab:
-        return "tab";
-    case mistake_kind::decimal_comma:
-        return "decimal_comma";
-    case mistake_kind::unmarked_header:
-        return "unmarked_header";
-    case mistake_kind::carriage_return:
-        return "carriage_return";
-    case mistake_kind::end_of_file_byte:
-        return "end_of_file_byte";
-    case mistake_kind::zero_byte:
-        return "zero_byte";
-    case mistake_kind::cut_line:
-        return "cut_line";
-    case mistake_kind::trailing_lines:
-        return "trailing_lines";
-    }
-    return "";
-}
 
 bool inspect_image(const char *path, image_inspection *inspection, bool by_index) {
     *inspection = image_inspection{};
@@ -595,12 +932,23 @@ bool inspect_image(const char *path, image_inspection *inspection, bool by_index
     if (path == nullptr || path[0] == '\0' || !open_file_source(path, &source)) {
         return false;
     }
-    // The reader's 32 KiB block sits on the heap here, not on the stack.
-    std::vector<line_reader> readers(1);
-    line_reader &reader = readers.front();
+    // The reader's 32 KiB block and the tallies sit on the heap, taken
+    // once: together they are too large for a small stack.
+    struct workspace {
+        line_reader reader;
+        inspector state;
+    };
+    auto *space = static_cast<workspace *>(std::calloc(1, sizeof(workspace)));
+    if (space == nullptr) {
+        close_file_source(&source);
+        return false;
+    }
+    line_reader &reader = space->reader;
     start_line_reader(&reader, &source);
-    inspector state{inspection, {}, {}};
+    inspector &state = *new (&space->state) inspector{};
+    state.result = inspection;
     state.by_index = by_index;
+    state.regular = source.regular;
     state.run_time_kernels = has_run_time_batch_kernels();
     line_view line{};
     // Header lines one by one; data lines a run of whole lines at a time where
@@ -610,7 +958,11 @@ bool inspect_image(const char *path, image_inspection *inspection, bool by_index
             const unsigned char *const whole = whole_lines_end(&reader);
             if (reader.next < whole) {
                 inspect_run(&state, reader, reader.next, whole);
+                const auto bytes = static_cast<std::size_t>(whole - reader.next);
                 reader.next = whole;
+                if (at_input_limit(&state, bytes)) {
+                    break;
+                }
                 continue;
             }
         }
@@ -618,10 +970,61 @@ bool inspect_image(const char *path, image_inspection *inspection, bool by_index
             break;
         }
         inspect_line(&state, reader, line);
+        if (at_input_limit(&state, static_cast<std::size_t>(line.end - line.begin))) {
+            break;
+        }
     }
     finish(&state, reader.ended_by_end_of_file_byte);
     close_file_source(&source);
+    std::free(space);
     return true;
+}
+
+read_failure locate_failure(const char *path, std::int64_t fields_per_line, std::int64_t data_line_count) {
+    read_failure failure{};
+    file_source source{};
+    if (path == nullptr || path[0] == '\0' || !open_file_source(path, &source)) {
+        failure.status = ASCII_IMAGE_OPEN_FAILED;
+        return failure;
+    }
+    auto *reader = static_cast<line_reader *>(std::calloc(1, sizeof(line_reader)));
+    if (reader == nullptr) {
+        close_file_source(&source);
+        failure.status = ASCII_IMAGE_OPEN_FAILED;
+        return failure;
+    }
+    start_line_reader(reader, &source);
+    line_view line{};
+    std::uint64_t number = 0;
+    failure.status = ASCII_IMAGE_NO_DATA_LINE;
+    while (read_line(reader, &line)) {
+        ++number;
+        if (!is_header_line(line)) {
+            failure.status = ASCII_IMAGE_OK;
+            break;
+        }
+    }
+    for (std::int64_t data_line = 0; failure.status == ASCII_IMAGE_OK && data_line < data_line_count; ++data_line) {
+        if (data_line != 0 && !read_line(reader, &line)) {
+            failure = read_failure{ASCII_IMAGE_SHORT_FILE, static_cast<std::uint64_t>(data_line), number + 1, 0, 0};
+            break;
+        }
+        number += data_line != 0 ? 1 : 0;
+        if (fields_per_line <= 1) {
+            continue;
+        }
+        const bool in_block = line.begin != reader->line_buffer;
+        const data_line_facts facts =
+            examine_data_line(line.begin, line.end, in_block, padded_end(reader, line), k_any_rare_bytes);
+        const auto needed = static_cast<std::uint64_t>(fields_per_line - 1);
+        if (facts.taken < needed) {
+            failure = read_failure{ASCII_IMAGE_MISSING_FIELD, static_cast<std::uint64_t>(data_line), number,
+                                   facts.taken, needed};
+        }
+    }
+    close_file_source(&source);
+    std::free(reader);
+    return failure;
 }
 
 } // namespace quor

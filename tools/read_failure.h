@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// Where a failed read stopped, in words: the data line at fault and its line
+// of the file, found by the inspection library without converting a number.
+// The Python package words it the same (failure_text in
+// python/quor_ascii_image/_reader.py); a test holds the two together.
+#ifndef QUOR_ASCII_IMAGE_DUMP_READ_FAILURE_H
+#define QUOR_ASCII_IMAGE_DUMP_READ_FAILURE_H
+
+#include <cstdint>
+#include <string>
+
+namespace quor {
+
+// For ASCII_IMAGE_SHORT_FILE and ASCII_IMAGE_MISSING_FIELD, e.g. "data line
+// 1 (line 3 of the file) has 1 field; 3 are needed"; "" for another status,
+// or when the file no longer fails that way.
+std::string read_failure_text(const char *path, std::int64_t fields_per_line, std::int64_t data_line_count,
+                              std::int32_t status);
+
+} // namespace quor
+
+#endif
