@@ -35,7 +35,8 @@ struct avx2_batch_kernels : portable_batch_kernels {
     static bool runs_on(const batch_kernel_features &features) { return features.avx2; }
 
     // `task::with<avx2_batch_kernels>(arguments...)`, compiled for AVX2.
-    template <class task, class... types> QUOR_NEVER_INLINE QUOR_AVX2_TARGET static bool run(types... arguments) {
+    template <class task, class... types>
+    QUOR_NEVER_INLINE QUOR_AVX2_TARGET static bool run(types... arguments) {
         return task::template with<avx2_batch_kernels>(arguments...);
     }
 
@@ -62,24 +63,26 @@ struct avx2_batch_kernels : portable_batch_kernels {
         return byte_masks{low | high << 32, low_line_feeds | high_line_feeds << 32, low_zeros | high_zeros << 32};
     }
 
-    // The number of whole zero bytes of each 64-bit lane below its lowest
-    // set bit, 8 for a lane of 0: the bits below that bit, summed by bytes.
-    QUOR_AVX2_TARGET static __m256i bytes_below_lowest_bit(__m256i x) {
+    // Eight times the number of whole zero bytes of each 64-bit lane below
+    // its lowest set bit, 64 for a lane of 0: the bits below that bit,
+    // summed by bytes.
+    QUOR_AVX2_TARGET static __m256i bits_below_lowest_byte(__m256i x) {
         const __m256i below = _mm256_andnot_si256(x, _mm256_sub_epi64(x, _mm256_set1_epi64x(1)));
-        return _mm256_sad_epu8(_mm256_and_si256(below, _mm256_set1_epi8(1)), _mm256_setzero_si256());
+        return _mm256_sad_epu8(_mm256_and_si256(below, _mm256_set1_epi8(8)), _mm256_setzero_si256());
     }
 
-    // Byte `at` (a byte count per lane) of each lane, 0 where `at` is 8 or more.
+    // The byte at bit `at` of each lane, 0 where `at` is 64 or more.
     QUOR_AVX2_TARGET static __m256i byte_at(__m256i lanes, __m256i at) {
-        return _mm256_and_si256(_mm256_srlv_epi64(lanes, _mm256_slli_epi64(at, 3)), _mm256_set1_epi64x(0xFF));
+        return _mm256_and_si256(_mm256_srlv_epi64(lanes, at), _mm256_set1_epi64x(0xFF));
     }
 
-    // Four lanes' text valued: their digits as 32-bit integers in the low
-    // 128 bits, their powers of ten as indexes, their sign bits, and
+    // Four lanes' text valued: their digits as integers, eight times their
+    // digits after the point (their power of ten), their sign bits, and
     // whether each is stored (all ones), within `lanes` (all ones each).
+    // Counts of bytes are kept as counts of bits, the shifts they feed.
     struct valued_half {
         __m256i digits;
-        __m256i fraction;
+        __m256i fraction_bits;
         __m256i sign_bits;
         __m256i stored;
     };
@@ -88,43 +91,46 @@ struct avx2_batch_kernels : portable_batch_kernels {
         const __m256i first = _mm256_and_si256(text, _mm256_set1_epi64x(0xFF));
         const __m256i negative = _mm256_cmpeq_epi64(first, _mm256_set1_epi64x('-'));
         const __m256i signed_lanes = _mm256_or_si256(negative, _mm256_cmpeq_epi64(first, _mm256_set1_epi64x('+')));
-        const __m256i sign_bytes = _mm256_and_si256(signed_lanes, _mm256_set1_epi64x(1));
+        const __m256i sign_width = _mm256_and_si256(signed_lanes, _mm256_set1_epi64x(8));
         // The text after the sign; the bytes shifted in at the top are zeros.
-        const __m256i number = _mm256_srlv_epi64(text, _mm256_slli_epi64(sign_bytes, 3));
+        const __m256i number = _mm256_srlv_epi64(text, sign_width);
 
         const __m256i digit_values = _mm256_sub_epi8(number, _mm256_set1_epi8('0'));
-        const __m256i digits =
-            _mm256_cmpeq_epi8(_mm256_min_epu8(digit_values, _mm256_set1_epi8(9)), digit_values);
+        const __m256i digits = _mm256_cmpeq_epi8(_mm256_min_epu8(digit_values, _mm256_set1_epi8(9)), digit_values);
         const __m256i non_digits = _mm256_xor_si256(digits, _mm256_set1_epi8(-1));
         // The integer digits end at the first non-digit; a point there
         // starts the fraction, which ends at the first non-digit after it.
-        const __m256i integer_end = bytes_below_lowest_bit(non_digits);
+        const __m256i integer_end = bits_below_lowest_byte(non_digits);
         const __m256i pointed = _mm256_cmpeq_epi64(byte_at(number, integer_end), _mm256_set1_epi64x('.'));
-        const __m256i after_point = _mm256_sllv_epi64(
-            _mm256_set1_epi64x(-1), _mm256_slli_epi64(_mm256_add_epi64(integer_end, _mm256_set1_epi64x(1)), 3));
-        const __m256i fraction_end = bytes_below_lowest_bit(_mm256_and_si256(non_digits, after_point));
-        const __m256i end = _mm256_blendv_epi8(integer_end, fraction_end, pointed);
-        const __m256i count = _mm256_add_epi64(end, pointed); // a point is no digit
-        const __m256i fraction = _mm256_and_si256(pointed, _mm256_sub_epi64(count, integer_end));
+        __m256i end = integer_end;
+        __m256i count = integer_end;
+        __m256i fraction = _mm256_setzero_si256();
+        __m256i without_point = digit_values;
+        // Lanes of integers alone, as in a file of integers, skip the point.
+        if (!_mm256_testz_si256(pointed, pointed)) {
+            const __m256i after_point =
+                _mm256_sllv_epi64(_mm256_set1_epi64x(-1), _mm256_add_epi64(integer_end, _mm256_set1_epi64x(8)));
+            end = _mm256_blendv_epi8(integer_end, bits_below_lowest_byte(_mm256_and_si256(non_digits, after_point)),
+                                     pointed);
+            count = _mm256_sub_epi64(end, _mm256_and_si256(pointed, _mm256_set1_epi64x(8))); // a point is no digit
+            fraction = _mm256_and_si256(pointed, _mm256_sub_epi64(count, integer_end));
+            // From the point on, each byte is the one after it.
+            const __m256i from_point = _mm256_and_si256(pointed, _mm256_sllv_epi64(_mm256_set1_epi64x(-1), integer_end));
+            without_point = _mm256_blendv_epi8(digit_values, _mm256_srli_epi64(digit_values, 8), from_point);
+        }
 
         // Stored: a digit at least, the end inside the lane (at byte 7 at
         // the latest, with the sign), and no exponent marker there.
         const __m256i marked = _mm256_cmpeq_epi64(_mm256_or_si256(byte_at(number, end), _mm256_set1_epi64x(0x20)),
                                                   _mm256_set1_epi64x('e'));
-        const __m256i inside = _mm256_cmpgt_epi64(_mm256_set1_epi64x(8), _mm256_add_epi64(end, sign_bytes));
+        const __m256i inside = _mm256_cmpgt_epi64(_mm256_set1_epi64x(64), _mm256_add_epi64(end, sign_width));
         const __m256i some_digit = _mm256_cmpgt_epi64(count, _mm256_setzero_si256());
         const __m256i stored = _mm256_andnot_si256(marked, _mm256_and_si256(_mm256_and_si256(lanes, inside), some_digit));
 
-        // The digits with the point taken out (from the point on, each byte
-        // is the one after it), moved to the lane's top: the last digit in
-        // byte 7, zeros before the first.
-        const __m256i from_point = _mm256_and_si256(
-            pointed, _mm256_sllv_epi64(_mm256_set1_epi64x(-1), _mm256_slli_epi64(integer_end, 3)));
-        const __m256i without_point =
-            _mm256_blendv_epi8(digit_values, _mm256_srli_epi64(digit_values, 8), from_point);
-        const __m256i placed =
-            _mm256_sllv_epi64(without_point, _mm256_slli_epi64(_mm256_sub_epi64(_mm256_set1_epi64x(8), count), 3));
-        // Pairs, quadruples, then the two quadruples of each lane.
+        // The digits moved to the lane's top: the last digit in byte 7,
+        // zeros before the first. Pairs, quadruples, then the two
+        // quadruples of each lane.
+        const __m256i placed = _mm256_sllv_epi64(without_point, _mm256_sub_epi64(_mm256_set1_epi64x(64), count));
         const __m256i pairs = _mm256_maddubs_epi16(placed, _mm256_set1_epi16(0x010A));
         const __m256i quads = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064));
         const __m256i value =
@@ -148,20 +154,16 @@ struct avx2_batch_kernels : portable_batch_kernels {
     }
 
     // The first 8 bytes of four fields; those of the lanes outside `lanes`
-    // (whose offsets may be anything) from the run's start instead.
+    // (whose offsets may be anything) from the run's start instead. (A
+    // gather is slower: 133 ms against 105 ms on a file of integers.)
     QUOR_AVX2_TARGET static __m256i load_half(const unsigned char *run, const std::uint16_t *offsets,
                                               std::uint32_t lanes) {
-#ifdef QUOR_AVX2_GATHER
-        const __m128i index = _mm_and_si128(_mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(offsets))),
-                                            _mm256_castsi256_si128(low_halves(lane_mask(lanes), lane_mask(lanes))));
-        return _mm256_i32gather_epi64(reinterpret_cast<const long long *>(run), index, 1);
-#else
+        const bool all = (lanes & 0xFU) == 0xFU;
         const auto at = [&](int k) {
-            const std::uint64_t word = load_word(run + ((lanes >> k & 1U) != 0 ? offsets[k] : 0));
-            return _mm_cvtsi64_si128(static_cast<long long>(word));
+            const std::size_t offset = all || (lanes >> k & 1U) != 0 ? offsets[k] : 0;
+            return _mm_cvtsi64_si128(static_cast<long long>(load_word(run + offset)));
         };
         return _mm256_setr_m128i(_mm_unpacklo_epi64(at(0), at(1)), _mm_unpacklo_epi64(at(2), at(3)));
-#endif
     }
 
     QUOR_AVX2_TARGET static std::uint32_t store_short_numbers(const unsigned char *run, const std::uint16_t *offsets,
@@ -178,11 +180,11 @@ struct avx2_batch_kernels : portable_batch_kernels {
         const __m256i digits = low_halves(low.digits, high.digits);
         __m256d low_quotient = _mm256_cvtepi32_pd(_mm256_castsi256_si128(digits));
         __m256d high_quotient = _mm256_cvtepi32_pd(_mm256_extracti128_si256(digits, 1));
-        const __m256i fractions = low_halves(low.fraction, high.fraction);
+        const __m256i fractions = low_halves(low.fraction_bits, high.fraction_bits);
         if (!_mm256_testz_si256(fractions, low_halves(low.stored, high.stored))) {
             // 10^0 to 10^7, exact as floats.
             const __m256 powers = _mm256_setr_ps(1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F);
-            const __m256 lane_powers = _mm256_permutevar8x32_ps(powers, fractions);
+            const __m256 lane_powers = _mm256_permutevar8x32_ps(powers, _mm256_srli_epi32(fractions, 3));
             low_quotient = _mm256_div_pd(low_quotient, _mm256_cvtps_pd(_mm256_castps256_ps128(lane_powers)));
             high_quotient = _mm256_div_pd(high_quotient, _mm256_cvtps_pd(_mm256_extractf128_ps(lane_powers, 1)));
         }
