@@ -21,11 +21,12 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND NOT MSVC)
 endif()
 add_test(NAME windows_cdecl_call COMMAND windows_cdecl_test ${QUOR_SAMPLE})
 
-# The DLL's export and import tables, and on x86 the returns of the function.
+# The DLL's export and import tables, on x86 the returns of the function, on
+# x86-64 its moves of the AVX registers.
 if(CMAKE_OBJDUMP)
   add_test(NAME windows_dll_tables
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:quor_ascii_image>
-            -DCHECK_RETURNS=$<EQUAL:${CMAKE_SIZEOF_VOID_P},4> -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
+            -DCHECK_RETURNS=$<EQUAL:${CMAKE_SIZEOF_VOID_P},4> -DCHECK_VECTOR_MOVES=$<EQUAL:${CMAKE_SIZEOF_VOID_P},8> -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
 endif()
 
 # The host tool on the sample file, as in the README.

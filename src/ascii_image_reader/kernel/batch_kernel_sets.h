@@ -21,6 +21,8 @@
 #ifndef QUOR_ASCII_IMAGE_BATCH_KERNEL_SETS_H
 #define QUOR_ASCII_IMAGE_BATCH_KERNEL_SETS_H
 
+#include <cstddef>
+
 #include "base/inline_hints.h"
 #include "kernel/batch_kernels.h"
 #include "kernel/instruction_set.h"
@@ -59,30 +61,39 @@ template <class... sets> constexpr bool has_sets(batch_kernel_set_list<sets...> 
 }
 inline constexpr bool k_run_time_batch_kernels_compiled = has_sets(run_time_batch_kernel_sets{});
 
+// The first of `sets` that runs on this processor, counted from 1.
 template <class... sets> batch_kernel_choice choose_from(batch_kernel_set_list<sets...> /*list*/) {
     // The processor asked once for every set.
-    const batch_kernel_features features = find_batch_kernel_features();
-    unsigned index = 0;
-    unsigned chosen = 0;
-    ((++index, chosen = chosen == 0 && sets::runs_on(features) ? index : chosen), ...);
-    return static_cast<batch_kernel_choice>(chosen);
+    [[maybe_unused]] const batch_kernel_features features = find_batch_kernel_features();
+    const bool runs[] = {false, sets::runs_on(features)...};
+    for (std::size_t index = 1; index < sizeof runs; ++index) {
+        if (runs[index]) {
+            return static_cast<batch_kernel_choice>(index);
+        }
+    }
+    return batch_kernel_choice::none;
 }
 
 inline batch_kernel_choice choose_batch_kernels() { return choose_from(run_time_batch_kernel_sets{}); }
 
-template <class task, class... sets, class... types>
-QUOR_ALWAYS_INLINE bool run_with(batch_kernel_set_list<sets...> /*list*/, batch_kernel_choice choice,
+template <class task, class... types>
+QUOR_ALWAYS_INLINE bool run_with(batch_kernel_set_list<> /*list*/, unsigned /*index*/, types... /*arguments*/) {
+    return false;
+}
+
+template <class task, class set, class... others, class... types>
+QUOR_ALWAYS_INLINE bool run_with(batch_kernel_set_list<set, others...> /*list*/, unsigned index,
                                  types... arguments) {
-    unsigned index = 0;
-    bool result = false;
-    ((++index == static_cast<unsigned>(choice) ? (result = sets::template run<task>(arguments...), 0) : 0), ...);
-    return result;
+    if (index == 1) {
+        return set::template run<task>(arguments...);
+    }
+    return run_with<task>(batch_kernel_set_list<others...>{}, index - 1, arguments...);
 }
 
 // Runs task::with<set>(arguments...) for the chosen set; false for none.
 template <class task, class... types>
 QUOR_ALWAYS_INLINE bool run_with_batch_kernels(batch_kernel_choice choice, types... arguments) {
-    return run_with<task>(run_time_batch_kernel_sets{}, choice, arguments...);
+    return run_with<task>(run_time_batch_kernel_sets{}, static_cast<unsigned>(choice), arguments...);
 }
 
 } // namespace quor

@@ -15,7 +15,8 @@
 // the set is left out). They run only where the processor has them
 // (processor_features.h). On Windows, where gcc does not align the stack
 // for the 32- and 64-byte registers it spills, the build has the assembler
-// write every vector move as one that takes any address (cmake/vector_moves.cmake).
+// write every vector move as one that takes any address
+// (cmake/vector_moves.cmake).
 // -DQUOR_USE_AVX512=0 or -DQUOR_USE_AVX2=0 leaves a set out, so that the
 // suite can run on each form.
 //
