@@ -38,14 +38,8 @@ fi
 cmake --build --preset release -j6 --target quor_ascii_image >/dev/null
 libraries=build/release/lib/libquor_ascii_image.so
 if [ -n "${FORMS:-}" ]; then
-    for form in "avx2 -DQUOR_USE_AVX512=0" "baseline -DQUOR_USE_AVX512=0 -DQUOR_USE_AVX2=0"; do
-        set -- $form
-        name=$1
-        shift
-        cmake --preset release -B "build/release-$name" "$@" >/dev/null
-        cmake --build "build/release-$name" -j6 --target quor_ascii_image >/dev/null
-        libraries="$libraries build/release-$name/lib/libquor_ascii_image.so"
-    done
+    build_release_forms
+    libraries="$libraries build/release-avx2/lib/libquor_ascii_image.so build/release-baseline/lib/libquor_ascii_image.so"
 fi
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j6 --target read_ab >/dev/null

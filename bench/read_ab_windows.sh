@@ -26,6 +26,7 @@ export WINEPREFIX="$root/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="msc
 
 dlls=
 for form in "batch" "avx2 -DQUOR_USE_AVX512=0" "baseline -DQUOR_USE_AVX512=0 -DQUOR_USE_AVX2=0"; do
+    # shellcheck disable=SC2086 # the form's name, then its options
     set -- $form
     name=$1
     shift

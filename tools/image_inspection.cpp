@@ -400,7 +400,7 @@ bool index_run(const inspector &state, const unsigned char *begin, const unsigne
     if (state.kernels != batch_kernel_choice::none) {
         return run_with_batch_kernels<run_index>(state.kernels, begin, end, index);
     }
-    return run_index::with<portable_batch_kernels>(begin, end, index);
+    return run_index::with<baseline_batch_kernels>(begin, end, index);
 }
 
 // The delimiters that end at `end` (a field's start, or the text's end) on

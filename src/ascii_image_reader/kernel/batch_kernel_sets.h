@@ -6,6 +6,8 @@
 // compiler.
 //
 //   compiled_batch_kernel_sets   every set built, the portable first
+//   baseline_batch_kernels       the one every processor of the build
+//                                runs: NEON on 64-bit ARM, else portable
 //   run_time_batch_kernel_sets   those a read may choose, the best first
 //   batch_kernel_choice          the set a read has chosen, or none
 //   choose_batch_kernels()       the best set this processor runs
@@ -34,6 +36,9 @@
 #if QUOR_USE_AVX512
 #include "kernel/avx512_batch_kernels.h"
 #endif
+#if QUOR_USE_NEON
+#include "kernel/neon_batch_kernels.h"
+#endif
 
 namespace quor {
 
@@ -50,11 +55,22 @@ using run_time_batch_kernel_sets = batch_kernel_set_list<avx2_batch_kernels>;
 using run_time_batch_kernel_sets = batch_kernel_set_list<>;
 #endif
 
-template <class list> struct with_portable_set;
-template <class... sets> struct with_portable_set<batch_kernel_set_list<sets...>> {
+// The set that every processor the build targets runs.
+#if QUOR_USE_NEON
+using baseline_batch_kernels = neon_batch_kernels;
+#else
+using baseline_batch_kernels = portable_batch_kernels;
+#endif
+
+template <class list> struct with_baseline_sets;
+template <class... sets> struct with_baseline_sets<batch_kernel_set_list<sets...>> {
+#if QUOR_USE_NEON
+    using type = batch_kernel_set_list<portable_batch_kernels, neon_batch_kernels, sets...>;
+#else
     using type = batch_kernel_set_list<portable_batch_kernels, sets...>;
+#endif
 };
-using compiled_batch_kernel_sets = with_portable_set<run_time_batch_kernel_sets>::type;
+using compiled_batch_kernel_sets = with_baseline_sets<run_time_batch_kernel_sets>::type;
 
 template <class... sets> constexpr bool has_sets(batch_kernel_set_list<sets...> /*list*/) {
     return sizeof...(sets) != 0;

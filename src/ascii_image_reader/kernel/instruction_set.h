@@ -20,6 +20,10 @@
 // -DQUOR_USE_AVX512=0 or -DQUOR_USE_AVX2=0 leaves a set out, so that the
 // suite can run on each form.
 //
+// QUOR_USE_NEON is 1 on little-endian 64-bit ARM, where every processor
+// has NEON: the batch kernels' NEON set (neon_batch_kernels.h) is the
+// baseline there. -DQUOR_USE_NEON=0 leaves it out.
+//
 // QUOR_X86_64 is 1 on 64-bit x86, where SSE2 does all double arithmetic, so
 // its one control register is the whole floating-point state, and a 64-bit
 // integer moves to an SSE register in one instruction.
@@ -44,6 +48,14 @@
 #define QUOR_X86_64 1
 #else
 #define QUOR_X86_64 0
+#endif
+
+#ifndef QUOR_USE_NEON
+#if (defined(__aarch64__) || defined(_M_ARM64)) && !defined(__ARM_BIG_ENDIAN)
+#define QUOR_USE_NEON 1
+#else
+#define QUOR_USE_NEON 0
+#endif
 #endif
 
 #if QUOR_USE_SSE2 && QUOR_X86_64 && (defined(__GNUC__) || defined(__clang__))
