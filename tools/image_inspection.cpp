@@ -319,9 +319,9 @@ struct inspector {
     data_run waiting; // data lines without a number since the last line with one
     std::uint64_t first_fields = 0;
     bool first_has_number = false;
-    std::uint64_t cut_candidate = 0; // a line of k_line_limit bytes without a line feed
-    bool last_complete = true;       // the last line ended in a line feed or was full
-    bool by_index = true;            // runs of whole lines from the field index
+    std::uint64_t cut_candidate = 0;                         // a line of k_line_limit bytes without a line feed
+    bool last_complete = true;                               // the last line ended in a line feed or was full
+    bool by_index = true;                                    // runs of whole lines from the field index
     batch_kernel_choice kernels = batch_kernel_choice::none; // the set that finds the field index's byte masks
 };
 

@@ -114,9 +114,9 @@ QUOR_NEVER_INLINE bool convert_line_alone(const line_reader *reader, const line_
 // line's, the first at `*line_slot`. The loop keeps its state in locals and
 // leaves the reader past the lines taken. Returns false when a line misses a
 // field.
-QUOR_NEVER_INLINE bool convert_lines_in_turn(line_reader *reader, const unsigned char *whole, std::int64_t fields_per_line,
-                           std::int64_t data_line_count, const slot_layout &slots, double **line_slot,
-                           std::int64_t *taken) {
+QUOR_NEVER_INLINE bool convert_lines_in_turn(line_reader *reader, const unsigned char *whole,
+                                             std::int64_t fields_per_line, std::int64_t data_line_count,
+                                             const slot_layout &slots, double **line_slot, std::int64_t *taken) {
     const unsigned char *next = reader->next;
     const unsigned char *const padded_end = reader->limit + k_padding;
     double *slot = *line_slot;
@@ -279,8 +279,8 @@ QUOR_ALWAYS_INLINE bool indexed_lines::with(line_reader *reader, const unsigned 
             share->fields += batch.lines;
             for (std::size_t first = 0; first < batch.lines; first += k_kernel_lines) {
                 const std::uint32_t present = (holding >> first) & 0xFFU;
-                std::uint32_t left = kernels::store_short_numbers(
-                    run, batch.offsets[j] + first, present, plane_slot + static_cast<std::ptrdiff_t>(first));
+                std::uint32_t left = kernels::store_short_numbers(run, batch.offsets[j] + first, present,
+                                                                  plane_slot + static_cast<std::ptrdiff_t>(first));
                 while (left != 0) {
                     ++share->left;
                     const std::size_t line = first + static_cast<std::size_t>(lowest_set_bit(left));
@@ -345,8 +345,9 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
             --conversion->runs_in_turn;
         } else {
             kernel_share &sample = conversion->sample;
-            const bool complete = run_with_batch_kernels<indexed_lines>(
-                conversion->kernels, reader, whole, fields_per_line, data_line_count, &slots, line_slot, taken, &sample);
+            const bool complete =
+                run_with_batch_kernels<indexed_lines>(conversion->kernels, reader, whole, fields_per_line,
+                                                      data_line_count, &slots, line_slot, taken, &sample);
             if (sample.fields >= k_share_sample) {
                 conversion->runs_in_turn = sample.left * 2 > sample.fields ? k_runs_in_turn : 0;
                 sample = kernel_share{0, 0};

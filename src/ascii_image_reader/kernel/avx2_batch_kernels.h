@@ -35,18 +35,18 @@ struct avx2_batch_kernels : portable_batch_kernels {
     static bool runs_on(const batch_kernel_features &features) { return features.avx2; }
 
     // `task::with<avx2_batch_kernels>(arguments...)`, compiled for AVX2.
-    template <class task, class... types>
-    QUOR_NEVER_INLINE QUOR_AVX2_TARGET static bool run(types... arguments) {
+    template <class task, class... types> QUOR_NEVER_INLINE QUOR_AVX2_TARGET static bool run(types... arguments) {
         return task::template with<avx2_batch_kernels>(arguments...);
     }
 
     QUOR_AVX2_TARGET static std::uint64_t half_masks(__m256i bytes, std::uint64_t *line_feeds, std::uint64_t *zeros) {
         // ':' and ';' differ in the lowest bit alone.
-        const __m256i delimiters = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')),
-                            _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(','))),
-            _mm256_cmpeq_epi8(_mm256_or_si256(bytes, _mm256_set1_epi8(1)), _mm256_set1_epi8(';')));
-        *line_feeds = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))));
+        const __m256i delimiters =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')),
+                                            _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(','))),
+                            _mm256_cmpeq_epi8(_mm256_or_si256(bytes, _mm256_set1_epi8(1)), _mm256_set1_epi8(';')));
+        *line_feeds =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))));
         *zeros = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(delimiters));
     }
@@ -56,10 +56,10 @@ struct avx2_batch_kernels : portable_batch_kernels {
         std::uint64_t low_zeros = 0;
         std::uint64_t high_line_feeds = 0;
         std::uint64_t high_zeros = 0;
-        const std::uint64_t low = half_masks(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)),
-                                             &low_line_feeds, &low_zeros);
-        const std::uint64_t high = half_masks(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32)),
-                                              &high_line_feeds, &high_zeros);
+        const std::uint64_t low =
+            half_masks(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), &low_line_feeds, &low_zeros);
+        const std::uint64_t high =
+            half_masks(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32)), &high_line_feeds, &high_zeros);
         return byte_masks{low | high << 32, low_line_feeds | high_line_feeds << 32, low_zeros | high_zeros << 32};
     }
 
@@ -115,7 +115,8 @@ struct avx2_batch_kernels : portable_batch_kernels {
             count = _mm256_sub_epi64(end, _mm256_and_si256(pointed, _mm256_set1_epi64x(8))); // a point is no digit
             fraction = _mm256_and_si256(pointed, _mm256_sub_epi64(count, integer_end));
             // From the point on, each byte is the one after it.
-            const __m256i from_point = _mm256_and_si256(pointed, _mm256_sllv_epi64(_mm256_set1_epi64x(-1), integer_end));
+            const __m256i from_point =
+                _mm256_and_si256(pointed, _mm256_sllv_epi64(_mm256_set1_epi64x(-1), integer_end));
             without_point = _mm256_blendv_epi8(digit_values, _mm256_srli_epi64(digit_values, 8), from_point);
         }
 
@@ -125,7 +126,8 @@ struct avx2_batch_kernels : portable_batch_kernels {
                                                   _mm256_set1_epi64x('e'));
         const __m256i inside = _mm256_cmpgt_epi64(_mm256_set1_epi64x(64), _mm256_add_epi64(end, sign_width));
         const __m256i some_digit = _mm256_cmpgt_epi64(count, _mm256_setzero_si256());
-        const __m256i stored = _mm256_andnot_si256(marked, _mm256_and_si256(_mm256_and_si256(lanes, inside), some_digit));
+        const __m256i stored =
+            _mm256_andnot_si256(marked, _mm256_and_si256(_mm256_and_si256(lanes, inside), some_digit));
 
         // The digits moved to the lane's top: the last digit in byte 7,
         // zeros before the first. Pairs, quadruples, then the two
@@ -135,9 +137,9 @@ struct avx2_batch_kernels : portable_batch_kernels {
         const __m256i quads = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064));
         const __m256i value =
             _mm256_add_epi64(_mm256_mul_epu32(quads, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(quads, 32));
-        return valued_half{value, fraction,
-                           _mm256_and_si256(negative, _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ULL))),
-                           stored};
+        return valued_half{
+            value, fraction,
+            _mm256_and_si256(negative, _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ULL))), stored};
     }
 
     // The low 32 bits of each 64-bit lane of two halves, in lane order.
@@ -170,9 +172,8 @@ struct avx2_batch_kernels : portable_batch_kernels {
                                                               std::uint32_t present, double *slots) {
         const valued_half low = value_half(load_half(run, offsets, present), lane_mask(present));
         const valued_half high = value_half(load_half(run, offsets + 4, present >> 4), lane_mask(present >> 4));
-        const auto stored = static_cast<std::uint32_t>(
-            _mm256_movemask_pd(_mm256_castsi256_pd(low.stored)) |
-            _mm256_movemask_pd(_mm256_castsi256_pd(high.stored)) << 4);
+        const auto stored = static_cast<std::uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(low.stored)) |
+                                                       _mm256_movemask_pd(_mm256_castsi256_pd(high.stored)) << 4);
 
         // Integers below 10^8, exact in 32 bits and as doubles. Those of a
         // file of integers (no point in any lane) need no division, which

@@ -98,8 +98,7 @@ QUOR_ALWAYS_INLINE bool run_with(batch_kernel_set_list<> /*list*/, unsigned /*in
 }
 
 template <class task, class set, class... others, class... types>
-QUOR_ALWAYS_INLINE bool run_with(batch_kernel_set_list<set, others...> /*list*/, unsigned index,
-                                 types... arguments) {
+QUOR_ALWAYS_INLINE bool run_with(batch_kernel_set_list<set, others...> /*list*/, unsigned index, types... arguments) {
     if (index == 1) {
         return set::template run<task>(arguments...);
     }

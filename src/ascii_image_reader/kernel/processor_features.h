@@ -42,7 +42,7 @@ inline batch_kernel_features find_batch_kernel_features() {
     unsigned xcr0_high = 0;
     __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    constexpr unsigned k_avx2 = (1U << 3) | (1U << 5) | (1U << 8);                              // BMI1 AVX2 BMI2
+    constexpr unsigned k_avx2 = (1U << 3) | (1U << 5) | (1U << 8);                                // BMI1 AVX2 BMI2
     constexpr unsigned k_avx512 = (1U << 16) | (1U << 17) | (1U << 28) | (1U << 30) | (1U << 31); // F DQ CD BW VL
     constexpr unsigned k_avx_state = 0x06;
     constexpr unsigned k_avx512_state = 0xE6;
