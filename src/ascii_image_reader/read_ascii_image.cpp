@@ -246,23 +246,16 @@ QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t r
 // the others go through the field conversion. A run that holds a zero
 // byte, and a line that misses a field, go to convert_lines_in_turn.
 // Written once for every batch kernel set, and compiled once for each
-// (kernel/batch_kernel_sets.h).
-struct indexed_lines {
-    template <class kernels>
-    QUOR_ALWAYS_INLINE static bool with(line_reader *reader, const unsigned char *whole, std::int64_t fields_per_line,
-                                        std::int64_t data_line_count, const slot_layout *slots, double **line_slot,
-                                        std::int64_t *taken, kernel_share *share);
-};
-
+// (indexed_lines, kernel/batch_kernel_sets.h).
 template <class kernels>
-QUOR_ALWAYS_INLINE bool indexed_lines::with(line_reader *reader, const unsigned char *whole,
-                                            std::int64_t fields_per_line, std::int64_t data_line_count,
-                                            const slot_layout *slots, double **line_slot, std::int64_t *taken,
-                                            kernel_share *share) {
+QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned char *whole,
+                                              std::int64_t fields_per_line, std::int64_t data_line_count,
+                                              const slot_layout &slots, double **line_slot, std::int64_t *taken,
+                                              kernel_share *share) {
     const unsigned char *const run = reader->next;
     field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
     if (!find_field_index(run, whole, &index, kernels::classify_stretch)) {
-        return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, *slots, line_slot, taken);
+        return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken);
     }
     const unsigned char *const padded_end = reader->limit + k_padding;
     const auto run_length = static_cast<std::size_t>(whole - run);
@@ -274,7 +267,7 @@ QUOR_ALWAYS_INLINE bool indexed_lines::with(line_reader *reader, const unsigned 
         field_batch batch; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_batch
         const bool complete = find_field_batch(index, run_length, fields, data_line_count - i, &begin, &batch);
         for (std::size_t j = 0; j < fields; ++j) {
-            double *const plane_slot = slot + static_cast<std::ptrdiff_t>(j) * slots->field_stride;
+            double *const plane_slot = slot + static_cast<std::ptrdiff_t>(j) * slots.field_stride;
             const std::uint32_t holding = lines_holding(batch, j, fields);
             share->fields += batch.lines;
             for (std::size_t first = 0; first < batch.lines; first += k_kernel_lines) {
@@ -298,7 +291,7 @@ QUOR_ALWAYS_INLINE bool indexed_lines::with(line_reader *reader, const unsigned 
             reader->next = run + begin;
             *line_slot = slot;
             *taken = i;
-            return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, *slots, line_slot, taken);
+            return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken);
         }
         if (i == data_line_count || begin == run_length) {
             break;
@@ -310,6 +303,13 @@ QUOR_ALWAYS_INLINE bool indexed_lines::with(line_reader *reader, const unsigned 
     *taken = i;
     return true;
 }
+
+// convert_indexed_lines as the task that batch_kernel_sets.h compiles per set.
+struct indexed_lines {
+    template <class kernels, class... types> QUOR_ALWAYS_INLINE static bool with(types... arguments) {
+        return convert_indexed_lines<kernels>(arguments...);
+    }
+};
 
 // How a read converts its runs of whole lines: in turn, or indexed where
 // the build has batch kernels to choose at run time and the processor has
@@ -345,9 +345,8 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
             --conversion->runs_in_turn;
         } else {
             kernel_share &sample = conversion->sample;
-            const bool complete =
-                run_with_batch_kernels<indexed_lines>(conversion->kernels, reader, whole, fields_per_line,
-                                                      data_line_count, &slots, line_slot, taken, &sample);
+            const bool complete = run_with_batch_kernels<indexed_lines>(
+                conversion->kernels, reader, whole, fields_per_line, data_line_count, slots, line_slot, taken, &sample);
             if (sample.fields >= k_share_sample) {
                 conversion->runs_in_turn = sample.left * 2 > sample.fields ? k_runs_in_turn : 0;
                 sample = kernel_share{0, 0};
