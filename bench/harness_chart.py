@@ -62,8 +62,8 @@ def draw(variants, rows, title, chart, first_form, form_names):
     reds = ["#b2182b", "#ef8a62", "#fddbc7"]
     width = 0.8 / max(len(peers), 1)
     figure, axes = plt.subplots(figsize=(11, 6), dpi=100)
-    # No red but the library's own.
-    colours = [c for k, c in enumerate(plt.get_cmap("tab20").colors) if k not in (6, 7)]
+    # No red or orange but the library's own.
+    colours = [c for k, c in enumerate(plt.get_cmap("tab20").colors) if k not in (2, 3, 6, 7)]
     for k, peer in enumerate(peers):
         xs, ys = [], []
         for v, value in enumerate(rows[peer]):

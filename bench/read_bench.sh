@@ -79,7 +79,11 @@ if [ -n "$forms" ]; then
             --peers limit_read >"$tables/$form" || status=$?
         cat "$tables/$form"
     done
-    set -- "best set=$tables/best" "AVX-512 left out=$tables/avx2" "baseline=$tables/baseline"
+    # The set the build as it stands chooses on this processor.
+    best="baseline: no AVX2"
+    grep -qw avx2 /proc/cpuinfo 2>/dev/null && best=AVX2
+    grep -qw avx512bw /proc/cpuinfo 2>/dev/null && best=AVX-512
+    set -- "$best=$tables/best" "AVX2 (AVX-512 left out)=$tables/avx2" "baseline (both left out)=$tables/baseline"
 else
     set -- "$tables/best"
 fi
