@@ -9,6 +9,7 @@
 //   baseline_batch_kernels       the one every processor of the build
 //                                runs: NEON on 64-bit ARM, else portable
 //   run_time_batch_kernel_sets   those a read may choose, the best first
+//   k_run_time_batch_kernels_compiled  whether there is one
 //   batch_kernel_choice          the set a read has chosen, or none
 //   choose_batch_kernels()       the best set this processor runs
 //   run_with_batch_kernels<task>(choice, arguments...)
@@ -16,10 +17,9 @@
 //                                chosen set, compiled for its instructions
 //
 // Each run-time set has runs_on(features), whether a processor with the
-// features (processor_features.h) runs it, and
-// run<task>(arguments...), the task compiled for its instructions: the
-// task's code is written once, as a template on the set, and compiled once
-// per set.
+// features (processor_features.h) runs it, and run<task>(arguments...),
+// the task compiled for its instructions: the task's code is written once,
+// as a template on the set, and compiled once per set.
 #ifndef QUOR_ASCII_IMAGE_BATCH_KERNEL_SETS_H
 #define QUOR_ASCII_IMAGE_BATCH_KERNEL_SETS_H
 
