@@ -85,7 +85,10 @@ def draw(variants, rows, title, chart, first_form, form_names):
     axes.set_yscale("log")
     axes.set_xticks(range(len(variants)), variants)
     axes.set_ylabel("MB/s (log scale), one thread, 100 MB files")
-    axes.set_title("read_ascii_image against other readers, same files, same run", fontsize=11)
+    heading = "read_ascii_image against other readers, same files, same run"
+    if form_names:
+        heading += " (its other forms: runs of their own)"
+    axes.set_title(heading, fontsize=11)
     figure.text(0.01, 0.01, title, fontsize=7, color="grey")
     axes.legend(ncol=6, fontsize=8, loc="upper center", bbox_to_anchor=(0.5, -0.06), frameon=False)
     axes.grid(axis="y", which="both", alpha=0.3)
