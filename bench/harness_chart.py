@@ -5,10 +5,13 @@ peers' bars side by side (the library's in front), and the floor, limit_read
 (reading the file and finding its line feeds), as a line across each group.
 
   bench/harness_chart.py HARNESS_OUTPUT CHART.png
+  bench/harness_chart.py FORM=HARNESS_OUTPUT [FORM=HARNESS_OUTPUT...] CHART.png
 
 HARNESS_OUTPUT is what run.py printed (bench/read_bench.sh --chart writes
-both). Needs Debian's python3-matplotlib; draws with the Agg backend, so no
-display is needed.
+both). Each further FORM=HARNESS_OUTPUT adds the library's row of another
+run, of another form of the library (bench/read_bench.sh --forms), its bar
+beside the first run's; FORM names the form in the legend. Needs Debian's
+python3-matplotlib; draws with the Agg backend, so no display is needed.
 """
 import sys
 
@@ -39,24 +42,41 @@ def read_table(path):
     return variants, rows, title
 
 
-def draw(variants, rows, title, chart):
-    peers = [p for p in rows if p not in (FLOOR, LIBRARY)]
-    if LIBRARY in rows:
-        peers.insert(0, LIBRARY)
+def add_forms(variants, rows, forms):
+    """The library's row of each (name, table) of `forms` as the row 'lib
+    (name)'."""
+    for name, (form_variants, form_rows, _) in forms:
+        values = []
+        for variant in variants:
+            value = None
+            if variant in form_variants and LIBRARY in form_rows:
+                value = form_rows[LIBRARY][form_variants.index(variant)]
+            values.append(value)
+        rows[f"{LIBRARY} ({name})"] = values
+
+
+def draw(variants, rows, title, chart, first_form, form_names):
+    library_rows = [LIBRARY] + [f"{LIBRARY} ({name})" for name in form_names]
+    peers = [p for p in rows if p not in [FLOOR] + library_rows]
+    peers = [p for p in library_rows if p in rows] + peers
+    reds = ["#b2182b", "#ef8a62", "#fddbc7"]
     width = 0.8 / max(len(peers), 1)
     figure, axes = plt.subplots(figsize=(11, 6), dpi=100)
-    # No red but the library's own.
-    colours = [c for k, c in enumerate(plt.get_cmap("tab20").colors) if k not in (6, 7)]
+    # No red or orange but the library's own.
+    colours = [c for k, c in enumerate(plt.get_cmap("tab20").colors) if k not in (2, 3, 6, 7)]
     for k, peer in enumerate(peers):
         xs, ys = [], []
         for v, value in enumerate(rows[peer]):
             if value:
                 xs.append(v - 0.4 + width * (k + 0.5))
                 ys.append(value)
-        if peer == LIBRARY:
-            axes.bar(xs, ys, width, label="read_ascii_image", color="#b2182b", edgecolor="black")
+        if peer in library_rows:
+            form = library_rows.index(peer)
+            name = form_names[form - 1] if form else first_form
+            label = "read_ascii_image" + (f", {name}" if name else "")
+            axes.bar(xs, ys, width, label=label, color=reds[form % len(reds)], edgecolor="black")
         else:
-            axes.bar(xs, ys, width, label=peer, color=colours[(k - 1) % len(colours)])
+            axes.bar(xs, ys, width, label=peer, color=colours[k % len(colours)])
     if FLOOR in rows:
         for v, value in enumerate(rows[FLOOR]):
             if value:
@@ -65,7 +85,10 @@ def draw(variants, rows, title, chart):
     axes.set_yscale("log")
     axes.set_xticks(range(len(variants)), variants)
     axes.set_ylabel("MB/s (log scale), one thread, 100 MB files")
-    axes.set_title("read_ascii_image against other readers, same files, same run", fontsize=11)
+    heading = "read_ascii_image against other readers, same files, same run"
+    if form_names:
+        heading += " (its other forms: runs of their own)"
+    axes.set_title(heading, fontsize=11)
     figure.text(0.01, 0.01, title, fontsize=7, color="grey")
     axes.legend(ncol=6, fontsize=8, loc="upper center", bbox_to_anchor=(0.5, -0.06), frameon=False)
     axes.grid(axis="y", which="both", alpha=0.3)
@@ -74,10 +97,14 @@ def draw(variants, rows, title, chart):
 
 
 def main():
-    if len(sys.argv) != 3:
+    tables = sys.argv[1:-1]
+    if not tables or (len(tables) > 1 and any("=" not in table for table in tables)):
         sys.exit(__doc__)
-    variants, rows, title = read_table(sys.argv[1])
-    draw(variants, rows, title, sys.argv[2])
+    first_form, first = tables[0].split("=", 1) if "=" in tables[0] else ("", tables[0])
+    variants, rows, title = read_table(first)
+    forms = [table.split("=", 1) for table in tables[1:]]
+    add_forms(variants, rows, [(name, read_table(path)) for name, path in forms])
+    draw(variants, rows, title, sys.argv[-1], first_form, [name for name, _ in forms])
 
 
 if __name__ == "__main__":

@@ -15,25 +15,63 @@
  * those of the first build; any difference, or a status other than OK,
  * ends the run with exit status 1. Prints, per build, the minimum and the
  * median time and the MB/s at the minimum.
+ *
+ * Built for Windows too (bench/read_ab_windows.sh), where it loads DLLs.
  */
 #define _GNU_SOURCE
-#include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 typedef int32_t (*read_call)(const char *, int32_t, int32_t, int32_t, int32_t, int32_t, double *);
 
 enum { max_builds = 8 };
 
+#ifdef _WIN32
+static double now_ms(void) {
+    LARGE_INTEGER count;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return 1e3 * (double)count.QuadPart / (double)frequency.QuadPart;
+}
+
+static void *find_read_call(const char *library) {
+    HMODULE module = LoadLibraryA(library);
+    void *symbol = NULL;
+    if (module) {
+        FARPROC found = GetProcAddress(module, "read_ascii_image");
+        memcpy(&symbol, &found, sizeof symbol);
+    }
+    if (!symbol) {
+        fprintf(stderr, "read_ab: no read_ascii_image in %s (error %lu)\n", library, (unsigned long)GetLastError());
+    }
+    return symbol;
+}
+#else
 static double now_ms(void) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return 1e3 * (double)ts.tv_sec + 1e-6 * (double)ts.tv_nsec;
 }
+
+static void *find_read_call(const char *library) {
+    void *module = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    void *symbol = module ? dlsym(module, "read_ascii_image") : NULL;
+    if (!symbol) {
+        fprintf(stderr, "read_ab: %s\n", dlerror());
+    }
+    return symbol;
+}
+#endif
 
 static int by_value(const void *a, const void *b) {
     const double x = *(const double *)a;
@@ -58,10 +96,8 @@ int main(int argc, char **argv) {
     }
     read_call read[max_builds];
     for (int b = 0; b < builds; ++b) {
-        void *library = dlopen(argv[5 + b], RTLD_NOW | RTLD_LOCAL);
-        void *symbol = library ? dlsym(library, "read_ascii_image") : NULL;
+        void *symbol = find_read_call(argv[5 + b]);
         if (!symbol) {
-            fprintf(stderr, "read_ab: %s\n", dlerror());
             return 2;
         }
         memcpy(&read[b], &symbol, sizeof symbol);

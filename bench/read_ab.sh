@@ -6,8 +6,12 @@
 # a shared host's swings between processes do not reach.
 #   bench/read_ab.sh REVISION                VARIANTS="int short long long_csv mixed" CALLS=11
 #   CPU=12 VARIANTS="long mixed" CALLS=21 bench/read_ab.sh origin/main
+#   FORMS=1 CPU=1 bench/read_ab.sh origin/main
 # REVISION is built from `git archive` in $TMPDIR/quor_ab/COMMIT, outside
-# the repo, and kept for the next run. Exit status 1 when the two builds
+# the repo, and kept for the next run. FORMS=1 adds the working tree's
+# forms beside it, built with a batch kernel set left out
+# (build/release-avx2: no AVX-512 set, so AVX2 is chosen where the processor
+# has it; build/release-baseline: neither). Exit status 1 when the builds
 # give different values. CPU pins the run to one processor.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,6 +36,11 @@ if [ ! -f "$other/build/release/lib/libquor_ascii_image.so" ]; then
 fi
 [ -f build/release/build.ninja ] || cmake --preset release >/dev/null
 cmake --build --preset release -j6 --target quor_ascii_image >/dev/null
+libraries=build/release/lib/libquor_ascii_image.so
+if [ -n "${FORMS:-}" ]; then
+    build_release_forms
+    libraries="$libraries build/release-avx2/lib/libquor_ascii_image.so build/release-baseline/lib/libquor_ascii_image.so"
+fi
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j6 --target read_ab >/dev/null
 driver=build/bench/bin/read_ab
@@ -42,6 +51,6 @@ for variant in $variants; do
     lines=$(lines_of "$file")
     cat "$file" >/dev/null # into the page cache
     echo "## $variant: $calls calls each, $commit first"
-    $pin "$driver" 3 "$lines" "$calls" "$file" "$other/build/release/lib/libquor_ascii_image.so" \
-        build/release/lib/libquor_ascii_image.so
+    # shellcheck disable=SC2086 # one word per library
+    $pin "$driver" 3 "$lines" "$calls" "$file" "$other/build/release/lib/libquor_ascii_image.so" $libraries
 done

@@ -34,13 +34,7 @@ std::string random_text(std::mt19937_64 &random, std::size_t size) {
     return text;
 }
 
-template <class set> bool runs_here() {
-    if constexpr (std::is_same_v<set, portable_batch_kernels>) {
-        return true;
-    } else {
-        return quor::has_run_time_batch_kernels();
-    }
-}
+template <class set> bool runs_here() { return set::runs_on(quor::find_batch_kernel_features()); }
 
 template <class set> class BatchKernels : public ::testing::Test {};
 

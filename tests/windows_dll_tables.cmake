@@ -6,9 +6,12 @@
 #   - the import table names system DLLs only (no libstdc++, libgcc or
 #     winpthread DLL);
 #   - with CHECK_RETURNS (32-bit x86), every return of read_ascii_image is a
-#     plain ret, not ret N: the caller removes the arguments.
+#     plain ret, not ret N: the caller removes the arguments;
+#   - with CHECK_VECTOR_MOVES (64-bit x86), no move of a 32- or 64-byte
+#     register demands an aligned address: the stack of Windows is aligned
+#     to 16 bytes only (cmake/vector_moves.cmake).
 #
-#   cmake -DOBJDUMP=... -DDLL=... [-DCHECK_RETURNS=1] -P windows_dll_tables.cmake
+#   cmake -DOBJDUMP=... -DDLL=... [-DCHECK_RETURNS=1] [-DCHECK_VECTOR_MOVES=1] -P windows_dll_tables.cmake
 # With -DEXPORTS=a;b;c (another DLL of the project) the export table holds
 # exactly those names, at ordinals 1 to N; the other checks are the same.
 if(NOT EXPORTS)
@@ -112,4 +115,19 @@ if(CHECK_RETURNS)
     endif()
   endforeach()
   message(STATUS "read_ascii_image: ${return_count} plain ret, the caller removes the arguments")
+endif()
+
+# Aligned moves of the AVX registers, which fault on a stack slot that gcc
+# thinks aligned to 32 or 64 bytes and Windows aligns to 16.
+if(CHECK_VECTOR_MOVES)
+  run_objdump(disassembly -d)
+  string(REGEX MATCHALL "\tv(movdqa(32|64)?|movap[sd]|movntdq|movntp[sd])[ \t]+[^\n]*%[yz]mm[^\n]*" aligned
+         "${disassembly}")
+  string(REGEX MATCHALL "\tv[a-z0-9]+[ \t]+[^\n]*%[yz]mm" vector_code "${disassembly}")
+  list(LENGTH vector_code vector_count)
+  if(aligned)
+    list(GET aligned 0 first)
+    fail("moves AVX registers by aligned addresses, first '${first}'")
+  endif()
+  message(STATUS "AVX registers: ${vector_count} instructions, no aligned move")
 endif()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // quor_ascii_image.dll as a Windows host sees it: loaded by file name, its one
-// function found by name and by ordinal 1, and its version resource.
+// function found by name and by ordinal 1, and its version resource; on
+// 64-bit x86 a large file read through it on the batch kernels that the
+// processor has.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/batch_kernel_sets.h"
 #include "quor_ascii_image.h"
+#include "read_image.h"
+#include "support/bits.h"
+#include "support/image_files.h"
 
 namespace {
 
@@ -85,6 +91,40 @@ TEST_F(WindowsDll, CallsOnManyThreadsAtOnce) {
         thread.join();
     }
     EXPECT_EQ(wrong, (std::array<int, k_threads>{}));
+}
+
+// A processor with AVX2 gets a batch kernel set in the 64-bit DLL, the
+// same as these tests' own objects, built alike, choose; on a file of
+// short numbers large enough for the read to choose one, the DLL stores
+// the bits that the reading in turn stores. (The 32-bit DLL has no such
+// set: on 32-bit x86 the reader keeps the baseline.)
+TEST_F(WindowsDll, ReadsALargeFileOnTheBatchKernels) {
+#if QUOR_X86_64
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")) {
+        EXPECT_NE(quor::choose_batch_kernels(), quor::batch_kernel_choice::none);
+    }
+#endif
+    std::string text = "# x y z\n";
+    std::int32_t lines = 0;
+    for (; text.size() < (std::size_t{4} << 20); ++lines) {
+        const int n = lines * 7919 % 100003;
+        text += std::to_string(n % 1000) + " -" + std::to_string(n % 97) + "." + std::to_string(n % 1000) + " " +
+                std::to_string(n) + (lines % 1000 == 0 ? " 1.5e3\n" : "\n");
+    }
+    const quor_test::temp_folder folder;
+    const std::string path = folder.write("large.txt", text);
+    auto *const read_image =
+        reinterpret_cast<read_ascii_image_fn>(reinterpret_cast<void (*)()>(find("read_ascii_image")));
+    ASSERT_NE(read_image, nullptr);
+    std::vector<double> values(static_cast<std::size_t>(lines) * 3, -1.0);
+    std::vector<double> in_turn = values;
+    ASSERT_EQ(read_image(path.c_str(), 3, 0, 0, lines, 1, values.data()), ASCII_IMAGE_OK);
+    ASSERT_EQ(quor::read_image(path.c_str(), 3, 0, 0, lines, 1, in_turn.data(), quor::k_no_kernel_choice),
+              ASCII_IMAGE_OK);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        ASSERT_EQ(quor_test::bits_of(values[i]), quor_test::bits_of(in_turn[i])) << i;
+    }
 }
 
 TEST_F(WindowsDll, CarriesTheProjectVersion) {

@@ -21,14 +21,16 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND NOT MSVC)
 endif()
 add_test(NAME windows_cdecl_call COMMAND windows_cdecl_test ${QUOR_SAMPLE})
 
-# The DLL's export and import tables, and on x86 the returns of the function.
+# The DLL's export and import tables, on x86 the returns of the function, on
+# x86-64 its moves of the AVX registers.
 if(CMAKE_OBJDUMP)
   add_test(NAME windows_dll_tables
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:quor_ascii_image>
-            -DCHECK_RETURNS=$<EQUAL:${CMAKE_SIZEOF_VOID_P},4> -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
+            -DCHECK_RETURNS=$<EQUAL:${CMAKE_SIZEOF_VOID_P},4> -DCHECK_VECTOR_MOVES=$<EQUAL:${CMAKE_SIZEOF_VOID_P},8> -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
   add_test(NAME windows_inspection_dll_tables
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:quor_ascii_image_inspection>
             "-DEXPORTS=inspect_ascii_image;locate_ascii_image_failure;ascii_image_mistake_name;ascii_image_mistake_explanation;ascii_image_mistake_fix"
+            -DCHECK_VECTOR_MOVES=$<EQUAL:${CMAKE_SIZEOF_VOID_P},8>
             -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
 endif()
 

@@ -417,10 +417,10 @@ struct inspector {
     bool stopped_at_limit = false;
     std::uint64_t first_fields = 0;
     bool first_has_number = false;
-    std::uint64_t cut_candidate = 0; // a line of k_line_limit bytes without a line feed
-    bool last_complete = true;       // the last line ended in a line feed or was full
-    bool by_index = true;            // runs of whole lines from the field index
-    bool run_time_kernels = false;   // the field index's byte masks by the run-time set
+    std::uint64_t cut_candidate = 0;                         // a line of k_line_limit bytes without a line feed
+    bool last_complete = true;                               // the last line ended in a line feed or was full
+    bool by_index = true;                                    // runs of whole lines from the field index
+    batch_kernel_choice kernels = batch_kernel_choice::none; // the set that finds the field index's byte masks
 };
 
 mistake_lines *mistake_of(inspector *state, mistake_kind kind) {
@@ -585,16 +585,18 @@ void inspect_line(inspector *state, const line_reader &reader, const line_view &
     add_data_line(state, facts, number, readable);
 }
 
-QUOR_RUN_TIME_BATCH_TARGET bool index_run_by_run_time_kernels(const unsigned char *begin, const unsigned char *end,
-                                                              field_index *index) {
-    return find_field_index(begin, end, index, run_time_batch_kernels::classify_stretch);
-}
+struct run_index {
+    template <class kernels>
+    QUOR_ALWAYS_INLINE static bool with(const unsigned char *begin, const unsigned char *end, field_index *index) {
+        return find_field_index(begin, end, index, kernels::classify_stretch);
+    }
+};
 
 bool index_run(const inspector &state, const unsigned char *begin, const unsigned char *end, field_index *index) {
-    if (state.run_time_kernels) {
-        return index_run_by_run_time_kernels(begin, end, index);
+    if (state.kernels != batch_kernel_choice::none) {
+        return run_with_batch_kernels<run_index>(state.kernels, begin, end, index);
     }
-    return find_field_index(begin, end, index, portable_batch_kernels::classify_stretch);
+    return run_index::with<baseline_batch_kernels>(begin, end, index);
 }
 
 // The delimiters that end at `end` (a field's start, or the text's end) on
@@ -949,7 +951,7 @@ bool inspect_image(const char *path, image_inspection *inspection, bool by_index
     state.result = inspection;
     state.by_index = by_index;
     state.regular = source.regular;
-    state.run_time_kernels = has_run_time_batch_kernels();
+    state.kernels = choose_batch_kernels();
     line_view line{};
     // Header lines one by one; data lines a run of whole lines at a time where
     // the block holds one, as the reader takes them.

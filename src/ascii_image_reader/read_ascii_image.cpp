@@ -114,9 +114,9 @@ QUOR_NEVER_INLINE bool convert_line_alone(const line_reader *reader, const line_
 // line's, the first at `*line_slot`. The loop keeps its state in locals and
 // leaves the reader past the lines taken. Returns false when a line misses a
 // field.
-bool convert_lines_in_turn(line_reader *reader, const unsigned char *whole, std::int64_t fields_per_line,
-                           std::int64_t data_line_count, const slot_layout &slots, double **line_slot,
-                           std::int64_t *taken) {
+QUOR_NEVER_INLINE bool convert_lines_in_turn(line_reader *reader, const unsigned char *whole,
+                                             std::int64_t fields_per_line, std::int64_t data_line_count,
+                                             const slot_layout &slots, double **line_slot, std::int64_t *taken) {
     const unsigned char *next = reader->next;
     const unsigned char *const padded_end = reader->limit + k_padding;
     double *slot = *line_slot;
@@ -145,13 +145,6 @@ struct kernel_share {
     std::size_t left;
     std::size_t fields;
 };
-
-// The field index of a run, its byte masks found by the batch kernels
-// chosen at run time (kernel/batch_kernel_sets.h).
-QUOR_RUN_TIME_BATCH_TARGET bool find_field_index_run_time(const unsigned char *begin, const unsigned char *end,
-                                                          field_index *index) {
-    return find_field_index(begin, end, index, run_time_batch_kernels::classify_stretch);
-}
 
 // The line feed of the line that starts at `begin`; the run's lines are
 // whole, so there is one.
@@ -252,13 +245,16 @@ QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t r
 // (kernel/batch_kernels.h), the short plain numbers among them;
 // the others go through the field conversion. A run that holds a zero
 // byte, and a line that misses a field, go to convert_lines_in_turn.
-QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned char *whole,
-                                             std::int64_t fields_per_line, std::int64_t data_line_count,
-                                             const slot_layout &slots, double **line_slot, std::int64_t *taken,
-                                             kernel_share *share) {
+// Written once for every batch kernel set, and compiled once for each
+// (indexed_lines, kernel/batch_kernel_sets.h).
+template <class kernels>
+QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned char *whole,
+                                              std::int64_t fields_per_line, std::int64_t data_line_count,
+                                              const slot_layout &slots, double **line_slot, std::int64_t *taken,
+                                              kernel_share *share) {
     const unsigned char *const run = reader->next;
     field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
-    if (!find_field_index_run_time(run, whole, &index)) {
+    if (!find_field_index(run, whole, &index, kernels::classify_stretch)) {
         return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken);
     }
     const unsigned char *const padded_end = reader->limit + k_padding;
@@ -276,8 +272,8 @@ QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned
             share->fields += batch.lines;
             for (std::size_t first = 0; first < batch.lines; first += k_kernel_lines) {
                 const std::uint32_t present = (holding >> first) & 0xFFU;
-                std::uint32_t left = run_time_batch_kernels::store_short_numbers(
-                    run, batch.offsets[j] + first, present, plane_slot + static_cast<std::ptrdiff_t>(first));
+                std::uint32_t left = kernels::store_short_numbers(run, batch.offsets[j] + first, present,
+                                                                  plane_slot + static_cast<std::ptrdiff_t>(first));
                 while (left != 0) {
                     ++share->left;
                     const std::size_t line = first + static_cast<std::size_t>(lowest_set_bit(left));
@@ -308,10 +304,17 @@ QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned
     return true;
 }
 
+// convert_indexed_lines as the task that batch_kernel_sets.h compiles per set.
+struct indexed_lines {
+    template <class kernels, class... types> QUOR_ALWAYS_INLINE static bool with(types... arguments) {
+        return convert_indexed_lines<kernels>(arguments...);
+    }
+};
+
 // How a read converts its runs of whole lines: in turn, or indexed where
 // the build has batch kernels to choose at run time and the processor has
-// them (the AVX-512 set, kernel/batch_kernel_sets.h). Whether it has them is asked once
-// per read, after its first runs (read_image.h), so that a small file never
+// them (kernel/batch_kernel_sets.h). Which set it has is asked once per
+// read, after its first runs (read_image.h), so that a small file never
 // pays for the question. Where the kernel valued less than half of the last
 // k_share_sample fields or more (long numbers), the next k_runs_in_turn
 // runs are read faster in turn; then the read tries the index again, to
@@ -319,7 +322,7 @@ QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned
 // at a block's end say little.
 struct run_conversion {
     int runs_before_choice;
-    bool kernels;
+    batch_kernel_choice kernels;
     int runs_in_turn;
     kernel_share sample;
 };
@@ -334,16 +337,16 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
         return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken);
     }
     if (conversion->runs_before_choice > 0 && --conversion->runs_before_choice == 0) {
-        conversion->kernels = slots.line_stride == 1 && fields_per_line <= static_cast<std::int64_t>(k_batch_fields) &&
-                              has_run_time_batch_kernels();
+        const bool batches = slots.line_stride == 1 && fields_per_line <= static_cast<std::int64_t>(k_batch_fields);
+        conversion->kernels = batches ? choose_batch_kernels() : batch_kernel_choice::none;
     }
-    if (conversion->kernels) {
+    if (conversion->kernels != batch_kernel_choice::none) {
         if (conversion->runs_in_turn > 0) {
             --conversion->runs_in_turn;
         } else {
             kernel_share &sample = conversion->sample;
-            const bool complete = convert_indexed_lines(reader, whole, fields_per_line, data_line_count, slots,
-                                                        line_slot, taken, &sample);
+            const bool complete = run_with_batch_kernels<indexed_lines>(
+                conversion->kernels, reader, whole, fields_per_line, data_line_count, slots, line_slot, taken, &sample);
             if (sample.fields >= k_share_sample) {
                 conversion->runs_in_turn = sample.left * 2 > sample.fields ? k_runs_in_turn : 0;
                 sample = kernel_share{0, 0};
@@ -361,7 +364,7 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
 std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, std::int64_t fields_per_line,
                              std::int64_t data_line_count, const slot_layout &slots, int runs_before_kernel_choice) {
     double *line_slot = slots.first_slot;
-    run_conversion conversion{runs_before_kernel_choice, false, 0, {0, 0}};
+    run_conversion conversion{runs_before_kernel_choice, batch_kernel_choice::none, 0, {0, 0}};
     if (!convert_line_alone(reader, first_line, fields_per_line, line_slot, slots.field_stride)) {
         return ASCII_IMAGE_MISSING_FIELD;
     }

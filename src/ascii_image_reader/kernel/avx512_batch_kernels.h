@@ -17,8 +17,10 @@
 #include <cstdint>
 
 #include "base/byte_masks.h"
+#include "base/inline_hints.h"
 #include "kernel/batch_kernels.h"
 #include "kernel/instruction_set.h"
+#include "kernel/processor_features.h"
 
 #if !QUOR_USE_AVX512
 #error "avx512_batch_kernels.h needs QUOR_USE_AVX512 (kernel/instruction_set.h)"
@@ -36,6 +38,13 @@ namespace quor {
 
 struct avx512_batch_kernels : portable_batch_kernels {
     static constexpr const char *name = "avx512_batch_kernels";
+
+    static bool runs_on(const batch_kernel_features &features) { return features.avx512; }
+
+    // `task::with<avx512_batch_kernels>(arguments...)`, compiled for AVX-512.
+    template <class task, class... types> QUOR_NEVER_INLINE QUOR_AVX512_TARGET static bool run(types... arguments) {
+        return task::template with<avx512_batch_kernels>(arguments...);
+    }
 
     QUOR_AVX512_TARGET static byte_masks classify_stretch(const unsigned char *p) {
         const __m512i bytes = _mm512_loadu_si512(p);

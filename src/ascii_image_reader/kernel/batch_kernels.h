@@ -27,9 +27,10 @@
 // the field conversion.
 //
 // The portable set is always compiled and is the one the kernel test holds
-// every other set to. Only the AVX-512 set pays in a read (on the baseline
-// the reader converts in turn: an index gains nothing there without several
-// fields valued at once); it is chosen at run time (batch_kernel_sets.h).
+// every other set to. Only the AVX2 and AVX-512 sets pay in a read (on the
+// baseline the reader converts in turn: an index gains nothing there
+// without several fields valued at once); one is chosen at run time
+// (batch_kernel_sets.h).
 #ifndef QUOR_ASCII_IMAGE_BATCH_KERNELS_H
 #define QUOR_ASCII_IMAGE_BATCH_KERNELS_H
 
@@ -38,6 +39,7 @@
 #include <cstring>
 
 #include "base/byte_masks.h"
+#include "kernel/processor_features.h"
 #include "kernel/word_digits.h"
 
 namespace quor {
@@ -47,6 +49,8 @@ inline constexpr int k_short_number_lane = 8;
 
 struct portable_batch_kernels {
     static constexpr const char *name = "portable_batch_kernels";
+
+    static bool runs_on(const batch_kernel_features & /*features*/) { return true; }
 
     // The top bit of each lane of `word` that is zero, exactly: no carry
     // crosses a lane.
