@@ -3,6 +3,7 @@
 // the caller's planes, close.
 #include "quor_ascii_image.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "base/inline_hints.h"
 #include "kernel/batch_kernel_sets.h"
 #include "number/convert_field.h"
+#include "number/power_of_five_table.h"
 #include "platform/address_space.h"
 #include "platform/file_source.h"
 #include "read_image.h"
@@ -173,6 +175,20 @@ inline constexpr std::size_t k_kernel_lines = 8;
 inline constexpr std::size_t k_batch_lines = 32;
 inline constexpr std::size_t k_batch_fields = 8;
 
+// The powers of five as the long-number kernel takes them: the high word of
+// 5^0's entry, the others two words apart.
+static_assert(sizeof(power_of_five_entry) == 2 * sizeof(std::uint64_t));
+constexpr const std::uint64_t *k_power_of_five_highs = &k_powers_of_five[-k_min_power_of_five].high;
+static_assert(k_field_reach >= k_long_number_reach);
+
+// Where the short-number kernel stored none of a field's eight lanes, the
+// field's next k_short_skips eights go to the long-number kernel alone
+// (a column of long numbers); and that kernel takes only eights of which
+// k_long_kernel_lanes or more are left, the field conversion being faster
+// for fewer.
+inline constexpr int k_short_skips = 16;
+inline constexpr int k_long_kernel_lanes = 3;
+
 // Where the fields of a batch of lines start: for field j, the offsets of
 // its lines' starts in the run (16 bits, as the kernels take them). Every
 // line of a batch has every field but perhaps its last (find_field_batch),
@@ -255,7 +271,7 @@ QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t r
 QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned char *whole,
                                              std::int64_t fields_per_line, std::int64_t data_line_count,
                                              const slot_layout &slots, double **line_slot, std::int64_t *taken,
-                                             kernel_share *share) {
+                                             bool long_numbers, kernel_share *share) {
     const unsigned char *const run = reader->next;
     field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
     if (!find_field_index_run_time(run, whole, &index)) {
@@ -267,6 +283,7 @@ QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned
     double *slot = *line_slot;
     std::int64_t i = *taken;
     std::size_t begin = 0;
+    int short_skips[k_batch_fields] = {};
     for (;;) {
         field_batch batch; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_batch
         const bool complete = find_field_batch(index, run_length, fields, data_line_count - i, &begin, &batch);
@@ -276,8 +293,19 @@ QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned
             share->fields += batch.lines;
             for (std::size_t first = 0; first < batch.lines; first += k_kernel_lines) {
                 const std::uint32_t present = (holding >> first) & 0xFFU;
-                std::uint32_t left = run_time_batch_kernels::store_short_numbers(
-                    run, batch.offsets[j] + first, present, plane_slot + static_cast<std::ptrdiff_t>(first));
+                double *const kernel_slots = plane_slot + static_cast<std::ptrdiff_t>(first);
+                std::uint32_t left = present;
+                if (short_skips[j] > 0) {
+                    --short_skips[j];
+                } else {
+                    left = run_time_batch_kernels::store_short_numbers(run, batch.offsets[j] + first, present,
+                                                                       kernel_slots);
+                    short_skips[j] = long_numbers && std::popcount(left) >= k_long_kernel_lanes ? k_short_skips : 0;
+                }
+                if (long_numbers && std::popcount(left) >= k_long_kernel_lanes) {
+                    left = run_time_batch_kernels::store_long_numbers(run, batch.offsets[j] + first, left,
+                                                                      k_power_of_five_highs, kernel_slots);
+                }
                 while (left != 0) {
                     ++share->left;
                     const std::size_t line = first + static_cast<std::size_t>(lowest_set_bit(left));
@@ -320,6 +348,7 @@ QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned
 struct run_conversion {
     int runs_before_choice;
     bool kernels;
+    bool long_numbers; // the kernels value long numbers too
     int runs_in_turn;
     kernel_share sample;
 };
@@ -336,6 +365,7 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
     if (conversion->runs_before_choice > 0 && --conversion->runs_before_choice == 0) {
         conversion->kernels = slots.line_stride == 1 && fields_per_line <= static_cast<std::int64_t>(k_batch_fields) &&
                               has_run_time_batch_kernels();
+        conversion->long_numbers = conversion->kernels && has_run_time_long_number_kernels();
     }
     if (conversion->kernels) {
         if (conversion->runs_in_turn > 0) {
@@ -343,7 +373,7 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
         } else {
             kernel_share &sample = conversion->sample;
             const bool complete = convert_indexed_lines(reader, whole, fields_per_line, data_line_count, slots,
-                                                        line_slot, taken, &sample);
+                                                        line_slot, taken, conversion->long_numbers, &sample);
             if (sample.fields >= k_share_sample) {
                 conversion->runs_in_turn = sample.left * 2 > sample.fields ? k_runs_in_turn : 0;
                 sample = kernel_share{0, 0};
@@ -361,7 +391,7 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
 std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, std::int64_t fields_per_line,
                              std::int64_t data_line_count, const slot_layout &slots, int runs_before_kernel_choice) {
     double *line_slot = slots.first_slot;
-    run_conversion conversion{runs_before_kernel_choice, false, 0, {0, 0}};
+    run_conversion conversion{runs_before_kernel_choice, false, false, 0, {0, 0}};
     if (!convert_line_alone(reader, first_line, fields_per_line, line_slot, slots.field_stride)) {
         return ASCII_IMAGE_MISSING_FIELD;
     }

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "base/byte_masks.h"
+#include "kernel/avx512_long_numbers.h"
 #include "kernel/batch_kernels.h"
 #include "kernel/instruction_set.h"
 
@@ -131,6 +132,13 @@ struct avx512_batch_kernels : portable_batch_kernels {
         }
         _mm512_mask_storeu_epi64(slots, stored, bits);
         return present & ~static_cast<std::uint32_t>(stored);
+    }
+
+    // Needs VBMI besides (has_run_time_long_number_kernels()).
+    QUOR_AVX512_VBMI_TARGET static std::uint32_t store_long_numbers(const unsigned char *run,
+                                                                    const std::uint16_t *offsets, std::uint32_t present,
+                                                                    const std::uint64_t *powers, double *slots) {
+        return avx512_long::store_long_numbers(run, offsets, present, powers, slots);
     }
 };
 

@@ -9,6 +9,7 @@
 //   run_time_batch_kernels            the set chosen at run time
 //   k_run_time_batch_kernels_compiled whether there is such a set
 //   has_run_time_batch_kernels()      whether this processor runs it
+//   has_run_time_long_number_kernels() and its store_long_numbers
 //   QUOR_RUN_TIME_BATCH_TARGET        the attribute that compiles a
 //                                     function for its instructions
 #ifndef QUOR_ASCII_IMAGE_BATCH_KERNEL_SETS_H
@@ -37,6 +38,9 @@ inline constexpr bool k_run_time_batch_kernels_compiled = false;
 #endif
 
 inline bool has_run_time_batch_kernels() { return has_avx512_batch_kernels(); }
+
+// Whether this processor runs the chosen set's store_long_numbers too.
+inline bool has_run_time_long_number_kernels() { return has_avx512_vbmi_batch_kernels(); }
 
 } // namespace quor
 

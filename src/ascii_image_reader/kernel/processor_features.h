@@ -44,8 +44,23 @@ inline bool has_avx512_batch_kernels() {
     constexpr unsigned k_needed = (1U << 16) | (1U << 17) | (1U << 28) | (1U << 30) | (1U << 31); // F DQ CD BW VL
     return (ebx & k_needed) == k_needed;
 }
+
+// AVX-512 VBMI (the byte permutes) besides.
+inline bool has_avx512_vbmi_batch_kernels() {
+    if (!has_avx512_batch_kernels()) {
+        return false;
+    }
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    constexpr unsigned k_vbmi = 1U << 1;
+    return (ecx & k_vbmi) != 0;
+}
 #else
 inline bool has_avx512_batch_kernels() { return false; }
+inline bool has_avx512_vbmi_batch_kernels() { return false; }
 #endif
 
 } // namespace quor
