@@ -3,7 +3,6 @@
 // the caller's planes, close.
 #include "quor_ascii_image.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -181,13 +180,17 @@ static_assert(sizeof(power_of_five_entry) == 2 * sizeof(std::uint64_t));
 constexpr const std::uint64_t *k_power_of_five_highs = &k_powers_of_five[-k_min_power_of_five].high;
 static_assert(k_field_reach >= k_long_number_reach);
 
-// Where the short-number kernel stored none of a field's eight lanes, the
-// field's next k_short_skips eights go to the long-number kernel alone
-// (a column of long numbers); and that kernel takes only eights of which
-// k_long_kernel_lanes or more are left, the field conversion being faster
-// for fewer.
-inline constexpr int k_short_skips = 16;
-inline constexpr int k_long_kernel_lanes = 3;
+// Where the short-number kernel left three or more of a field's eight
+// lanes, the long-number kernel takes them, and the field's next
+// k_short_skips eights go to it alone (a column of long numbers: it values
+// short numbers too, only slower). Fewer lanes left go to the field
+// conversion, which is faster for them.
+inline constexpr int k_short_skips = 64;
+
+constexpr bool three_or_more(std::uint32_t lanes) {
+    const std::uint32_t two_off = lanes & (lanes - 1);
+    return (two_off & (two_off - 1)) != 0;
+}
 
 // Where the fields of a batch of lines start: for field j, the offsets of
 // its lines' starts in the run (16 bits, as the kernels take them). Every
@@ -295,15 +298,17 @@ QUOR_NEVER_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned
                 const std::uint32_t present = (holding >> first) & 0xFFU;
                 double *const kernel_slots = plane_slot + static_cast<std::ptrdiff_t>(first);
                 std::uint32_t left = present;
-                if (short_skips[j] > 0) {
-                    --short_skips[j];
-                } else {
+                if (short_skips[j] == 0) {
                     left = run_time_batch_kernels::store_short_numbers(run, batch.offsets[j] + first, present,
                                                                        kernel_slots);
-                    short_skips[j] = long_numbers && std::popcount(left) >= k_long_kernel_lanes ? k_short_skips : 0;
-                }
-                if (long_numbers && std::popcount(left) >= k_long_kernel_lanes) {
-                    left = run_time_batch_kernels::store_long_numbers(run, batch.offsets[j] + first, left,
+                    if (left != 0 && long_numbers && three_or_more(left)) {
+                        short_skips[j] = k_short_skips;
+                        left = run_time_batch_kernels::store_long_numbers(run, batch.offsets[j] + first, left,
+                                                                          k_power_of_five_highs, kernel_slots);
+                    }
+                } else {
+                    --short_skips[j]; // only ever set with long_numbers
+                    left = run_time_batch_kernels::store_long_numbers(run, batch.offsets[j] + first, present,
                                                                       k_power_of_five_highs, kernel_slots);
                 }
                 while (left != 0) {
