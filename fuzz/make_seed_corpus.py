@@ -64,9 +64,15 @@ SEEDS = {
     # Lines wider than one 64-byte mask of the indexed reading, fields
     # beyond it, and a missing one.
     "wide_lines": header((3, 0, 0), (4, 1)) + b"1" + b" " * 70 + b"2,3\n-4.5" + b";" * 66 + b"6 7\n8 9 1\n" + b"2" + b" " * 80 + b"\n",
-    # Two runs of long numbers: the first, indexed, leaves most fields to
-    # the field conversion, and the reading goes on in turn.
+    # Two runs of long numbers: the first indexed, its fields valued eight
+    # at a time where the processor has the long-number kernel.
     "long_number_runs": header((4, 4, 0), (6, 6)) + (b"0.00026583553044967666, -9.845790155787258e-05, " * 4 + b"\n") * 36,
+    # Long numbers at the edges of the long-number kernel's shape: 19 and
+    # 20 significant digits, exponents of 3 and 4 digits, 31 and 32 bytes.
+    "long_number_edges": header((3, 0, 0), (40, 1))
+    + (b"1.5e-999,0.12345678901234567891,-9.845790155787258E+05\n"
+       b"0000000000000000000000000000001,1234567890123456789,.5e3\n"
+       b"00000000000000000000000000000001;+5.;1.5e1234\n") * 14,
 }
 for index in range(16):
     SEEDS["breach_%02d" % index] = header(breach=index) + SAMPLE + b"5 6 7\n" * 4

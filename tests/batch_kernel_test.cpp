@@ -15,6 +15,7 @@
 
 #include "kernel/batch_kernel_sets.h"
 #include "number/convert_field.h"
+#include "number/power_of_five_table.h"
 #include "support/bits.h"
 
 namespace {
@@ -35,6 +36,35 @@ std::string random_text(std::mt19937_64 &random, std::size_t size) {
 }
 
 template <class set> bool runs_here() { return set::runs_on(quor::find_batch_kernel_features()); }
+
+// Only the sets that value several long numbers at once are asked for
+// them in a read; the portable set's are held to the field conversion below.
+template <class set> bool runs_long_numbers_here() { return set::k_long_numbers && runs_here<set>(); }
+
+// The table of powers as the reader passes it to store_long_numbers.
+const std::uint64_t *power_highs() { return &quor::k_powers_of_five[-quor::k_min_power_of_five].high; }
+
+// A number of the long kind's shapes, and near them: 1 to 22 digits, leading
+// zeros, a point anywhere or none, an exponent of 0 to 4 digits.
+std::string random_long_number(std::mt19937_64 &random) {
+    std::string number = (random() % 3 == 0) ? "-" : (random() % 8 == 0 ? "+" : "");
+    const int zeros = random() % 3 == 0 ? static_cast<int>(random() % 6) : 0;
+    const int digits = 1 + static_cast<int>(random() % 22);
+    const int point = static_cast<int>(random() % (zeros + digits + 2)) - 1;
+    for (int d = 0; d < zeros + digits; ++d) {
+        number += d == point ? "." : "";
+        number += d < zeros ? '0' : static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 3 == 0) {
+        number += random() % 2 == 0 ? "e" : "E";
+        number += random() % 3 == 0 ? "-" : (random() % 2 == 0 ? "+" : "");
+        const int exponent_digits = static_cast<int>(random() % 5);
+        for (int d = 0; d < exponent_digits; ++d) {
+            number += static_cast<char>('0' + random() % (d == 0 ? 4 : 10));
+        }
+    }
+    return number;
+}
 
 template <class set> class BatchKernels : public ::testing::Test {};
 
@@ -109,6 +139,105 @@ TYPED_TEST(BatchKernels, ShortNumbersMatchThePortableSet) {
                 << round << " lane " << k << ": " << run.substr(offsets[k], 8);
         }
     }
+}
+
+// Eight fields, long numbers most often, the lanes of `present` valued by the
+// set and by the portable set: the same lanes stored, the same bits.
+TYPED_TEST(BatchKernels, LongNumbersMatchThePortableSet) {
+    if (!runs_long_numbers_here<TypeParam>()) {
+        GTEST_SKIP() << "the processor lacks " << TypeParam::name << " with VBMI";
+    }
+    std::mt19937_64 random(2424);
+    for (int round = 0; round < 50000; ++round) {
+        std::string run = random_text(random, 320);
+        std::uint16_t offsets[8];
+        for (std::uint16_t &offset : offsets) {
+            offset = static_cast<std::uint16_t>(random() % (run.size() - quor::k_long_number_reach));
+            if (random() % 4 != 0) {
+                const std::string number = random_long_number(random);
+                run.replace(offset, number.size(), number);
+            }
+        }
+        const auto present = static_cast<std::uint32_t>(random() % 8 == 0 ? random() % 256 : 255);
+        double expected[8];
+        double actual[8];
+        for (int k = 0; k < 8; ++k) {
+            expected[k] = actual[k] = -1234.5;
+        }
+        const auto *text = reinterpret_cast<const unsigned char *>(run.data());
+        const std::uint32_t expected_left =
+            portable_batch_kernels::store_long_numbers(text, offsets, present, power_highs(), expected);
+        const std::uint32_t left = TypeParam::store_long_numbers(text, offsets, present, power_highs(), actual);
+        ASSERT_EQ(left, expected_left) << round;
+        for (int k = 0; k < 8; ++k) {
+            ASSERT_EQ(bits_of(actual[k]), bits_of(expected[k]))
+                << round << " lane " << k << ": " << run.substr(offsets[k], 40);
+        }
+    }
+}
+
+// Every long number the portable set values gives the field conversion's
+// bits, and it values the shapes it promises: up to 19 significant digits
+// inside 32 bytes, leading zeros not counted, exponents of 1 to 3 digits.
+TEST(PortableBatchKernels, LongNumbersAreTheFieldConversion) {
+    std::mt19937_64 random(242424);
+    int valued = 0;
+    auto check = [&](const std::string &number) {
+        std::string field = number + std::string(64, '\0');
+        const auto *text = reinterpret_cast<const unsigned char *>(field.data());
+        const std::uint16_t offsets[8] = {};
+        double value = 0;
+        if (portable_batch_kernels::store_long_numbers(text, offsets, 1, power_highs(), &value) != 0) {
+            return false;
+        }
+        double converted = -1;
+        const quor::field_conversion conversion = quor::convert_field(text, &converted);
+        EXPECT_TRUE(conversion.stored) << number;
+        EXPECT_EQ(bits_of(value), bits_of(converted)) << number;
+        ++valued;
+        return true;
+    };
+    const struct {
+        const char *number;
+        bool valued;
+    } cases[] = {
+        {"327.1783730954799", true},
+        {"-0.00026583553044967666", true},
+        {"3.43052704540382e-08", true},
+        {"-9.845790155787258E+05", true},
+        {"1234567890123456789", false},
+        {"12345678901234567890", false},
+        {"0.1234567890123456789", true},
+        {"0.12345678901234567891", false},
+        {"1e5", true},
+        {".5", true},
+        {"5.", true},
+        {"1.5e", false},
+        {"1.5e1234", false},
+        {"1.5e-99", true},
+        {"0.0", false},
+        {"-0", false},
+        {"inf", false},
+        {" 1.5", false},
+        {"1.5x", true},
+        {"1.5.5", true},
+        {"00000000000000000000000000000001", false},
+        {"0000000000000000000000000000001", true},
+        {"1.5e-999", false},
+        {"2.2250738585072014e-308", false},
+        {"1.7976931348623157e308", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(check(c.number), c.valued) << c.number;
+        for (const char *after : {",", "\n", "\r\n", " 7"}) {
+            EXPECT_EQ(check(std::string(c.number) + after), c.valued) << c.number << after;
+        }
+    }
+    for (int round = 0; round < 200000; ++round) {
+        check(random_long_number(random) + (random() % 2 == 0 ? "," : "\n"));
+        check(random_text(random, 40));
+    }
+    EXPECT_GT(valued, 50000);
 }
 
 // Every lane the portable set values gives the field conversion's bits, and

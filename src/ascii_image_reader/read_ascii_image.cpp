@@ -11,6 +11,7 @@
 #include "base/inline_hints.h"
 #include "kernel/batch_kernel_sets.h"
 #include "number/convert_field.h"
+#include "number/power_of_five_table.h"
 #include "platform/address_space.h"
 #include "platform/file_source.h"
 #include "read_image.h"
@@ -166,6 +167,48 @@ inline constexpr std::size_t k_kernel_lines = 8;
 inline constexpr std::size_t k_batch_lines = 32;
 inline constexpr std::size_t k_batch_fields = 8;
 
+// The powers of five as the long-number kernel takes them: the high word of
+// 5^0's entry, the others two words apart.
+static_assert(sizeof(power_of_five_entry) == 2 * sizeof(std::uint64_t));
+constexpr const std::uint64_t *k_power_of_five_highs = &k_powers_of_five[-k_min_power_of_five].high;
+static_assert(k_field_reach >= k_long_number_reach);
+
+// Where the short-number kernel left three or more of a field's eight
+// lanes, the long-number kernel takes them, and the field's next
+// k_short_skips eights go to it alone (a column of long numbers: it values
+// short numbers too, only slower). Fewer lanes left go to the field
+// conversion, which is faster for them.
+inline constexpr int k_short_skips = 64;
+
+constexpr bool three_or_more(std::uint32_t lanes) {
+    const std::uint32_t two_off = lanes & (lanes - 1);
+    return (two_off & (two_off - 1)) != 0;
+}
+
+// The lanes of `present` valued by the kernels, the lanes left returned:
+// short numbers first; where the set values long numbers too, the lanes
+// that the short-number kernel leaves, and a column of long numbers
+// (`short_skips`, the field's own count) straight away.
+template <class kernels>
+QUOR_ALWAYS_INLINE std::uint32_t store_by_kernels(const unsigned char *run, const std::uint16_t *offsets,
+                                                  std::uint32_t present, double *slots, int *short_skips) {
+    if constexpr (kernels::k_long_numbers) {
+        if (*short_skips != 0) {
+            --*short_skips;
+            return kernels::store_long_numbers(run, offsets, present, k_power_of_five_highs, slots);
+        }
+        const std::uint32_t left = kernels::store_short_numbers(run, offsets, present, slots);
+        if (!three_or_more(left)) {
+            return left;
+        }
+        *short_skips = k_short_skips;
+        return kernels::store_long_numbers(run, offsets, left, k_power_of_five_highs, slots);
+    } else {
+        (void)short_skips;
+        return kernels::store_short_numbers(run, offsets, present, slots);
+    }
+}
+
 // Where the fields of a batch of lines start: for field j, the offsets of
 // its lines' starts in the run (16 bits, as the kernels take them). Every
 // line of a batch has every field but perhaps its last (find_field_batch),
@@ -263,6 +306,7 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
     double *slot = *line_slot;
     std::int64_t i = *taken;
     std::size_t begin = 0;
+    int short_skips[k_batch_fields] = {};
     for (;;) {
         field_batch batch; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_batch
         const bool complete = find_field_batch(index, run_length, fields, data_line_count - i, &begin, &batch);
@@ -272,8 +316,9 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
             share->fields += batch.lines;
             for (std::size_t first = 0; first < batch.lines; first += k_kernel_lines) {
                 const std::uint32_t present = (holding >> first) & 0xFFU;
-                std::uint32_t left = kernels::store_short_numbers(run, batch.offsets[j] + first, present,
-                                                                  plane_slot + static_cast<std::ptrdiff_t>(first));
+                std::uint32_t left = store_by_kernels<kernels>(run, batch.offsets[j] + first, present,
+                                                               plane_slot + static_cast<std::ptrdiff_t>(first),
+                                                               &short_skips[j]);
                 while (left != 0) {
                     ++share->left;
                     const std::size_t line = first + static_cast<std::size_t>(lowest_set_bit(left));

@@ -18,6 +18,7 @@
 
 #include "base/byte_masks.h"
 #include "base/inline_hints.h"
+#include "kernel/avx512_long_numbers.h"
 #include "kernel/batch_kernels.h"
 #include "kernel/instruction_set.h"
 #include "kernel/processor_features.h"
@@ -140,6 +141,29 @@ struct avx512_batch_kernels : portable_batch_kernels {
         }
         _mm512_mask_storeu_epi64(slots, stored, bits);
         return present & ~static_cast<std::uint32_t>(stored);
+    }
+};
+
+// The AVX-512 set with VBMI besides, whose byte permutes value long numbers
+// eight at a time too (avx512_long_numbers.h); chosen before the plain
+// AVX-512 set where the processor has them.
+struct avx512_vbmi_batch_kernels : avx512_batch_kernels {
+    static constexpr const char *name = "avx512_vbmi_batch_kernels";
+    static constexpr bool k_long_numbers = true;
+
+    static bool runs_on(const batch_kernel_features &features) { return features.avx512_vbmi; }
+
+    // `task::with<avx512_vbmi_batch_kernels>(arguments...)`, compiled for
+    // AVX-512 with VBMI.
+    template <class task, class... types>
+    QUOR_NEVER_INLINE QUOR_AVX512_VBMI_TARGET static bool run(types... arguments) {
+        return task::template with<avx512_vbmi_batch_kernels>(arguments...);
+    }
+
+    QUOR_AVX512_VBMI_TARGET static std::uint32_t store_long_numbers(const unsigned char *run,
+                                                                    const std::uint16_t *offsets, std::uint32_t present,
+                                                                    const std::uint64_t *powers, double *slots) {
+        return avx512_long::store_long_numbers(run, offsets, present, powers, slots);
     }
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The batch kernel sets this build compiles, and the one a read chooses at
-// run time: the AVX-512 set where the processor has it, else the AVX2 set,
+// run time: the AVX-512 set where the processor has it (with VBMI, the one
+// that values long numbers too), else the AVX2 set,
 // each where instruction_set.h builds it; else none, and the read converts
 // its lines in turn. The reader and the tests ask here, never the
 // compiler.
@@ -19,7 +20,8 @@
 // Each run-time set has runs_on(features), whether a processor with the
 // features (processor_features.h) runs it, and run<task>(arguments...),
 // the task compiled for its instructions: the task's code is written once,
-// as a template on the set, and compiled once per set.
+// as a template on the set, and compiled once per set. k_long_numbers says
+// whether the set's store_long_numbers pays in a read.
 #ifndef QUOR_ASCII_IMAGE_BATCH_KERNEL_SETS_H
 #define QUOR_ASCII_IMAGE_BATCH_KERNEL_SETS_H
 
@@ -46,9 +48,10 @@ namespace quor {
 enum class batch_kernel_choice : unsigned char { none, first };
 
 #if QUOR_USE_AVX512 && QUOR_USE_AVX2
-using run_time_batch_kernel_sets = batch_kernel_set_list<avx512_batch_kernels, avx2_batch_kernels>;
+using run_time_batch_kernel_sets =
+    batch_kernel_set_list<avx512_vbmi_batch_kernels, avx512_batch_kernels, avx2_batch_kernels>;
 #elif QUOR_USE_AVX512
-using run_time_batch_kernel_sets = batch_kernel_set_list<avx512_batch_kernels>;
+using run_time_batch_kernel_sets = batch_kernel_set_list<avx512_vbmi_batch_kernels, avx512_batch_kernels>;
 #elif QUOR_USE_AVX2
 using run_time_batch_kernel_sets = batch_kernel_set_list<avx2_batch_kernels>;
 #else

@@ -26,6 +26,28 @@
 // there, as the field conversion reads it. Every other field is left to
 // the field conversion.
 //
+//   std::uint32_t store_long_numbers(run, offsets, present, powers, slots)
+//                                      the same for a long plain number
+//                                      (below) whose product decides its
+//                                      rounding; `powers` points at the
+//                                      high word of 5^0 in the table of
+//                                      truncated powers of five, each entry
+//                                      two words. Reads 40 bytes from each
+//                                      start (k_long_number_reach).
+//
+// A long plain number: an optional sign, digits with at most one point
+// among or around them, ending inside the field's first 32 bytes, with 1 to
+// 19 significant digits (leading zeros, and a point among them, do not
+// count); then an exponent marker with an optional sign and 1 to 3 digits,
+// or any other byte, which ends the number there. Its significant digits,
+// placed in 19 digit positions (a value w below 10^19), times 10^q, are
+// rounded by one 64 x 64-bit product with the truncated power of five, the
+// quick step of the Eisel-Lemire method: where q keeps every such w * 10^q
+// a normal, finite double, the power is inexact (q < 0 or q > 55), and the
+// product's high word decides the rounding, that is the correctly rounded
+// double (number/eisel_lemire.h, quick_normal_bits, which the kernel test
+// holds this to). Every other field is left to the field conversion.
+//
 // The portable set is always compiled and is the one the kernel test holds
 // every other set to. Only the AVX2 and AVX-512 sets pay in a read (on the
 // baseline the reader converts in turn: an index gains nothing there
@@ -34,11 +56,13 @@
 #ifndef QUOR_ASCII_IMAGE_BATCH_KERNELS_H
 #define QUOR_ASCII_IMAGE_BATCH_KERNELS_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "base/byte_masks.h"
+#include "base/wide_multiply.h"
 #include "kernel/processor_features.h"
 #include "kernel/word_digits.h"
 
@@ -47,8 +71,20 @@ namespace quor {
 // A field's first bytes that a batch kernel values: one word.
 inline constexpr int k_short_number_lane = 8;
 
+// The bytes in which a long plain number ends, the most significant digits
+// it may have, and the bytes read from the field's start: the window, then
+// a word from the number's end on (the exponent).
+inline constexpr int k_long_number_window = 32;
+inline constexpr int k_long_number_digits = 19;
+inline constexpr int k_long_number_exponent_digits = 3;
+inline constexpr std::size_t k_long_number_reach = k_long_number_window + 8;
+
 struct portable_batch_kernels {
     static constexpr const char *name = "portable_batch_kernels";
+    // Whether a read asks store_long_numbers: only where it values several
+    // numbers at once; this set's one at a time is the field conversion's
+    // road, slower than the field conversion itself.
+    static constexpr bool k_long_numbers = false;
 
     static bool runs_on(const batch_kernel_features & /*features*/) { return true; }
 
@@ -113,6 +149,111 @@ struct portable_batch_kernels {
         const double magnitude = static_cast<double>(digits) / k_powers[fraction];
         *value = first == '-' ? -magnitude : magnitude;
         return true;
+    }
+
+    static constexpr bool is_digit(unsigned byte) { return byte - '0' < 10; }
+
+    // The digits of a long plain number: w, placed, times 10^q.
+    struct long_digits {
+        bool valid;
+        bool negative;
+        std::uint64_t w;
+        int q;
+    };
+
+    static long_digits long_number_digits(const unsigned char *field) {
+        const int sign = (field[0] == '-' || field[0] == '+') ? 1 : 0;
+        long_digits number{false, field[0] == '-', 0, 0};
+        int integer_end = sign;
+        while (integer_end < k_long_number_window && is_digit(field[integer_end])) {
+            ++integer_end;
+        }
+        const bool pointed = integer_end < k_long_number_window && field[integer_end] == '.';
+        int end = integer_end;
+        if (pointed) {
+            for (end = integer_end + 1; end < k_long_number_window && is_digit(field[end]);) {
+                ++end;
+            }
+        }
+        int first = sign;
+        while (first < end && (field[first] == '0' || field[first] == '.')) {
+            ++first;
+        }
+        if (end >= k_long_number_window || first == end) {
+            return number;
+        }
+        int count = 0;
+        for (int at = first; at < end; ++at) {
+            if (field[at] != '.') {
+                number.w = number.w * 10 + (field[at] - '0');
+                ++count;
+            }
+        }
+        if (count > k_long_number_digits) {
+            return number;
+        }
+        for (int place = count; place < k_long_number_digits; ++place) {
+            number.w *= 10;
+        }
+        // Digit places before the point from the first significant digit:
+        // negative for zeros between the point and that digit.
+        const int before_point = integer_end - first + (integer_end < first ? 1 : 0);
+        number.q = before_point - k_long_number_digits;
+        if ((field[end] | 0x20U) == 'e') {
+            const unsigned char *p = field + end + 1;
+            const int exponent_sign = (*p == '-' || *p == '+') ? 1 : 0;
+            int digits = 0;
+            int exponent = 0;
+            while (1 + exponent_sign + digits < 8 && is_digit(p[exponent_sign + digits])) {
+                exponent = exponent * 10 + (p[exponent_sign + digits] - '0');
+                ++digits;
+            }
+            if (digits == 0 || digits > k_long_number_exponent_digits) {
+                return number;
+            }
+            number.q += *p == '-' ? -exponent : exponent;
+        }
+        number.valid = true;
+        return number;
+    }
+
+    // The quick step of the Eisel-Lemire method (number/eisel_lemire.h,
+    // quick_normal_bits): the bits of w * 10^q, or 0 where they are not
+    // decided there.
+    static std::uint64_t quick_product_bits(std::uint64_t w, int q, const std::uint64_t *powers) {
+        const bool quick = (q >= -307 && q < 0) || (q > 55 && q <= 288);
+        if (!quick) {
+            return 0;
+        }
+        const int w_shift = std::countl_zero(w);
+        const std::uint64_t high = multiply_wide(w << w_shift, powers[static_cast<std::ptrdiff_t>(2) * q]).high;
+        const int top = static_cast<int>(high >> 63);
+        const int shift = 9 + top;
+        const std::uint64_t below_round_bit = (std::uint64_t{1} << shift) - 1;
+        if ((high & ((below_round_bit << 1) | 1)) == below_round_bit) {
+            return 0;
+        }
+        const int unit_bias = 11 + 1074 + top + q + ((q * 1217359) >> 19) - w_shift;
+        return (static_cast<std::uint64_t>(unit_bias) << 52) + (((high >> shift) + 1) >> 1);
+    }
+
+    static std::uint32_t store_long_numbers(const unsigned char *run, const std::uint16_t *offsets,
+                                            std::uint32_t present, const std::uint64_t *powers, double *slots) {
+        std::uint32_t left = 0;
+        for (int k = 0; k < 8; ++k) {
+            if ((present >> k & 1U) == 0) {
+                continue;
+            }
+            const long_digits number = long_number_digits(run + offsets[k]);
+            std::uint64_t bits = number.valid ? quick_product_bits(number.w, number.q, powers) : 0;
+            if (bits == 0) {
+                left |= 1U << k;
+                continue;
+            }
+            bits |= number.negative ? std::uint64_t{1} << 63 : 0;
+            std::memcpy(slots + k, &bits, sizeof bits);
+        }
+        return left;
     }
 
     static std::uint32_t store_short_numbers(const unsigned char *run, const std::uint16_t *offsets,

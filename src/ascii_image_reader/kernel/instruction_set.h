@@ -78,8 +78,12 @@
 
 #if QUOR_USE_AVX512
 #define QUOR_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl")))
+// The same with VBMI, whose byte permutes the long-number kernel takes;
+// its functions run only where the processor has it too.
+#define QUOR_AVX512_VBMI_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl,avx512vbmi")))
 #else
 #define QUOR_AVX512_TARGET
+#define QUOR_AVX512_VBMI_TARGET
 #endif
 
 #if QUOR_USE_AVX2

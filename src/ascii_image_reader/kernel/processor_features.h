@@ -20,6 +20,7 @@ namespace quor {
 struct batch_kernel_features {
     bool avx2;   // AVX2, BMI1, BMI2; the SSE and AVX state saved
     bool avx512; // AVX-512 F, DQ, CD, BW, VL; the opmask and ZMM state too
+    bool avx512_vbmi; // AVX-512 as above, and VBMI's byte permutes
 };
 
 #if QUOR_USE_AVX2 || QUOR_USE_AVX512
@@ -29,14 +30,14 @@ inline batch_kernel_features find_batch_kernel_features() {
     unsigned ecx = 0;
     unsigned edx = 0;
     if (__get_cpuid_max(0, nullptr) < 7) {
-        return batch_kernel_features{false, false};
+        return batch_kernel_features{false, false, false};
     }
     __cpuid(1, eax, ebx, ecx, edx);
     // A set whose registers the system would not save and restore (XCR0)
     // is never run.
     constexpr unsigned k_osxsave_avx = (1U << 27) | (1U << 28);
     if ((ecx & k_osxsave_avx) != k_osxsave_avx) {
-        return batch_kernel_features{false, false};
+        return batch_kernel_features{false, false, false};
     }
     unsigned xcr0 = 0;
     unsigned xcr0_high = 0;
@@ -46,11 +47,13 @@ inline batch_kernel_features find_batch_kernel_features() {
     constexpr unsigned k_avx512 = (1U << 16) | (1U << 17) | (1U << 28) | (1U << 30) | (1U << 31); // F DQ CD BW VL
     constexpr unsigned k_avx_state = 0x06;
     constexpr unsigned k_avx512_state = 0xE6;
-    return batch_kernel_features{(xcr0 & k_avx_state) == k_avx_state && (ebx & k_avx2) == k_avx2,
-                                 (xcr0 & k_avx512_state) == k_avx512_state && (ebx & k_avx512) == k_avx512};
+    constexpr unsigned k_vbmi = 1U << 1; // in ecx
+    const bool avx512 = (xcr0 & k_avx512_state) == k_avx512_state && (ebx & k_avx512) == k_avx512;
+    return batch_kernel_features{(xcr0 & k_avx_state) == k_avx_state && (ebx & k_avx2) == k_avx2, avx512,
+                                 avx512 && (ecx & k_vbmi) != 0};
 }
 #else
-inline batch_kernel_features find_batch_kernel_features() { return batch_kernel_features{false, false}; }
+inline batch_kernel_features find_batch_kernel_features() { return batch_kernel_features{false, false, false}; }
 #endif
 
 } // namespace quor
