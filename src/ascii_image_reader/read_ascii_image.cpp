@@ -316,9 +316,9 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
             share->fields += batch.lines;
             for (std::size_t first = 0; first < batch.lines; first += k_kernel_lines) {
                 const std::uint32_t present = (holding >> first) & 0xFFU;
-                std::uint32_t left = store_by_kernels<kernels>(run, batch.offsets[j] + first, present,
-                                                               plane_slot + static_cast<std::ptrdiff_t>(first),
-                                                               &short_skips[j]);
+                std::uint32_t left =
+                    store_by_kernels<kernels>(run, batch.offsets[j] + first, present,
+                                              plane_slot + static_cast<std::ptrdiff_t>(first), &short_skips[j]);
                 while (left != 0) {
                     ++share->left;
                     const std::size_t line = first + static_cast<std::size_t>(lowest_set_bit(left));

@@ -18,8 +18,8 @@
 namespace quor {
 
 struct batch_kernel_features {
-    bool avx2;   // AVX2, BMI1, BMI2; the SSE and AVX state saved
-    bool avx512; // AVX-512 F, DQ, CD, BW, VL; the opmask and ZMM state too
+    bool avx2;        // AVX2, BMI1, BMI2; the SSE and AVX state saved
+    bool avx512;      // AVX-512 F, DQ, CD, BW, VL; the opmask and ZMM state too
     bool avx512_vbmi; // AVX-512 as above, and VBMI's byte permutes
 };
 
