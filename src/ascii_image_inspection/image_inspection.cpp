@@ -273,6 +273,12 @@ data_line_facts examine_data_line(const unsigned char *begin, const unsigned cha
     return facts;
 }
 
+// A comma alone between two digits, where other delimiters or tabs stand
+// between the fields.
+QUOR_ALWAYS_INLINE bool looks_decimal_comma(const data_line_facts &facts) {
+    return facts.digit_comma && (facts.plain_separator || facts.tab);
+}
+
 // The facts of a run of data lines. Lines without a number wait in a run of
 // their own until a line with a number comes: only then are they counted
 // (trailing lines never are).
@@ -318,7 +324,7 @@ QUOR_ALWAYS_INLINE void add_line(data_run *run, const data_line_facts &facts, st
     if (facts.tab) {
         note(&totals.tab, line);
     }
-    if (facts.digit_comma && (facts.plain_separator || facts.tab)) {
+    if (looks_decimal_comma(facts)) {
         note(&totals.decimal_comma, line);
     }
     if (facts.delimiter_comma) {
@@ -549,6 +555,64 @@ QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &f
     }
 }
 
+// Most data lines are like the line before them: as many fields, each
+// with a number, the same commas, and nothing else to note. Once the first
+// data lines are kept (they may be a header), such a line changes only
+// counts that the line before it has already started: the first line of
+// each kind, the smallest and largest counts and every first line stay as
+// they are. A run of them is added at once.
+struct line_kind {
+    std::uint64_t fields; // 0: no line of a run is like the last one added
+    bool delimiter_comma;
+    bool decimal_comma;
+    friend bool operator==(const line_kind &, const line_kind &) = default;
+};
+
+struct repeated_lines {
+    line_kind kind;
+    std::uint64_t lines; // lines like the last one added, waiting to be added
+};
+
+// The kind of a line that a run of lines like it may follow; fields 0 for
+// any other line.
+QUOR_ALWAYS_INLINE line_kind kind_of(const data_line_facts &facts) {
+    const bool plain = facts.with_number == facts.fields && facts.taken == facts.fields && facts.hidden == 0 &&
+                       !facts.zero_byte && !facts.carriage_return && !facts.tab;
+    return line_kind{plain ? facts.fields : 0, facts.delimiter_comma, looks_decimal_comma(facts)};
+}
+
+// Adds the waiting lines as add_data_line adds each of them.
+QUOR_NEVER_INLINE void add_repeated_lines(inspector *state, repeated_lines *repeated) {
+    const std::uint64_t lines = repeated->lines;
+    const std::uint64_t fields = repeated->kind.fields;
+    run_totals &totals = state->counted.totals;
+    state->result->lines += lines;
+    totals.lines += lines;
+    totals.fields += lines * fields;
+    totals.delimiter_comma.lines += repeated->kind.delimiter_comma ? lines : 0;
+    totals.decimal_comma.lines += repeated->kind.decimal_comma ? lines : 0;
+    state->counted.lines_per_field_count[fields] += lines;
+    state->places.whole_lines[fields] += lines;
+    repeated->lines = 0;
+}
+
+// Adds a line of a run of whole lines, where it can as one more of the
+// lines like the one before it.
+QUOR_ALWAYS_INLINE void add_run_line(inspector *state, repeated_lines *repeated, const data_line_facts &facts,
+                                     const unsigned char *readable) {
+    const line_kind kind = kind_of(facts);
+    if (repeated->kind.fields != 0 && kind == repeated->kind) {
+        ++repeated->lines;
+        return;
+    }
+    if (repeated->lines != 0) {
+        add_repeated_lines(state, repeated);
+    }
+    add_data_line(state, facts, start_line(state), readable);
+    repeated->kind = kind;
+    repeated->kind.fields = state->leading_count == k_leading_lines ? kind.fields : 0;
+}
+
 // A line that read_line yields: a header line, or a data line that is not
 // part of a run of whole lines in the block.
 void inspect_line(inspector *state, const line_reader &reader, const line_view &line) {
@@ -634,6 +698,7 @@ template <bool returns, bool commas>
 void inspect_indexed_run(inspector *state, const field_index &index, const unsigned char *begin,
                          const unsigned char *end, const unsigned char *readable, bool lone_returns) {
     const auto length = static_cast<std::size_t>(end - begin);
+    repeated_lines repeated{};
     for (std::size_t line = 0; line < length;) {
         data_line_facts facts{};
         const unsigned char *const line_begin = begin + line;
@@ -679,8 +744,11 @@ void inspect_indexed_run(inspector *state, const field_index &index, const unsig
         facts.taken = facts.fields + (lone_line_feed ? 1 : 0);
         facts.begin = line_begin;
         facts.content_end = line_feed;
-        add_data_line(state, facts, start_line(state), readable);
+        add_run_line(state, &repeated, facts, readable);
         line = from + 1;
+    }
+    if (repeated.lines != 0) {
+        add_repeated_lines(state, &repeated);
     }
     state->last_complete = true;
 }
