@@ -346,7 +346,8 @@ TEST(Inspection, AgreesWithTheFormatAndTheReadOnRandomFiles) {
 TEST(Inspection, AgreesWithTheFormatAndTheReadOnRunsOfAlikeLines) {
     const std::vector<std::string> kinds = {"1 2 3\n", "-4 +5 6.5\n", "1, 2, 3\n", "1,5:2,5\n", "7,8,9\n",
                                             "1 2\n",   "1 2 3 4\n",   "x 2 3\n",   "1 2 3 \n",  "1 2\r3\n",
-                                            "\n",      "1 2 3\r\n",   "# 1 2 3\n", "1;2;3\n",   "1.5,2.5,3.5\n"};
+                                            "\n",      "1 2 3\r\n",   "# 1 2 3\n", "1;2;3\n",   "1.5,2.5,3.5\n",
+                                            "1,5 2\n", "1, 2 3\n"};
     std::mt19937 random(22);
     const quor_test::temp_folder folder;
     for (int file = 0; file < 300; ++file) {
