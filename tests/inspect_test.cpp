@@ -340,4 +340,25 @@ TEST(Inspection, AgreesWithTheFormatAndTheReadOnRandomFiles) {
     }
 }
 
+// Long runs of alike lines, which the inspection adds a run at a time,
+// broken by lines of other kinds: another field count, a field without a
+// number, other commas, a carriage return, a blank line.
+TEST(Inspection, AgreesWithTheFormatAndTheReadOnRunsOfAlikeLines) {
+    const std::vector<std::string> kinds = {"1 2 3\n", "-4 +5 6.5\n", "1, 2, 3\n", "1,5:2,5\n", "7,8,9\n",
+                                            "1 2\n",   "1 2 3 4\n",   "x 2 3\n",   "1 2 3 \n",  "1 2\r3\n",
+                                            "\n",      "1 2 3\r\n",   "# 1 2 3\n", "1;2;3\n",   "1.5,2.5,3.5\n",
+                                            "1,5 2\n", "1, 2 3\n"};
+    std::mt19937 random(22);
+    const quor_test::temp_folder folder;
+    for (int file = 0; file < 300; ++file) {
+        const std::string &usual = kinds[random() % kinds.size()];
+        std::string raw = random() % 2 == 0 ? "# x y z\n" : "";
+        const int lines = static_cast<int>(random() % 3000);
+        for (int line = 0; line < lines; ++line) {
+            raw += random() % 64 == 0 ? kinds[random() % kinds.size()] : usual;
+        }
+        check_inspection(folder.write("alike.txt", raw), raw);
+    }
+}
+
 } // namespace

@@ -207,7 +207,8 @@ void note_delimiters(data_line_facts *facts, const unsigned char *run, const uns
         facts->plain_separator = facts->plain_separator || (after_field && before_field);
         return;
     }
-    const bool comma = std::memchr(run, ',', length) != nullptr;
+    // Mostly a comma and a space: a call to memchr costs more than the look.
+    const bool comma = std::find(run, field, ',') != field;
     const bool between_digits = length == 1 && after_field && before_field && is_digit(run[-1]) && is_digit(*field);
     facts->digit_comma = facts->digit_comma || between_digits;
     facts->delimiter_comma = facts->delimiter_comma || (comma && !between_digits);
@@ -273,6 +274,12 @@ data_line_facts examine_data_line(const unsigned char *begin, const unsigned cha
     return facts;
 }
 
+// A comma alone between two digits, where other delimiters or tabs stand
+// between the fields.
+QUOR_ALWAYS_INLINE bool looks_decimal_comma(const data_line_facts &facts) {
+    return facts.digit_comma && (facts.plain_separator || facts.tab);
+}
+
 // The facts of a run of data lines. Lines without a number wait in a run of
 // their own until a line with a number comes: only then are they counted
 // (trailing lines never are).
@@ -318,7 +325,7 @@ QUOR_ALWAYS_INLINE void add_line(data_run *run, const data_line_facts &facts, st
     if (facts.tab) {
         note(&totals.tab, line);
     }
-    if (facts.digit_comma && (facts.plain_separator || facts.tab)) {
+    if (looks_decimal_comma(facts)) {
         note(&totals.decimal_comma, line);
     }
     if (facts.delimiter_comma) {
@@ -549,6 +556,64 @@ QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &f
     }
 }
 
+// Most data lines are like the line before them: as many fields, each
+// with a number, and nothing else to note but commas of a kind that an
+// earlier line has shown. Once the first data lines are kept (they may be
+// a header), such a line changes only counts that the lines before it have
+// already started: the first line of each kind, the smallest and largest
+// counts and every first line stay as they are. A run of them is added at
+// once.
+struct repeated_lines {
+    std::uint64_t fields; // 0: no line of a run is like the last one added
+    std::uint64_t lines;  // lines like it, waiting to be added
+    std::uint64_t delimiter_comma_lines;
+    std::uint64_t decimal_comma_lines;
+};
+
+QUOR_ALWAYS_INLINE bool is_repeated_line(const inspector &state, const repeated_lines &repeated,
+                                         const data_line_facts &facts) {
+    const run_totals &totals = state.counted.totals;
+    return facts.fields == repeated.fields && facts.with_number == facts.fields && facts.taken == facts.fields &&
+           facts.hidden == 0 && !facts.zero_byte && !facts.carriage_return && !facts.tab &&
+           (!facts.delimiter_comma || totals.delimiter_comma.lines != 0) &&
+           (!looks_decimal_comma(facts) || totals.decimal_comma.lines != 0);
+}
+
+// Adds the waiting lines as add_data_line adds each of them.
+QUOR_NEVER_INLINE void add_repeated_lines(inspector *state, repeated_lines *repeated) {
+    const std::uint64_t lines = repeated->lines;
+    const std::uint64_t fields = repeated->fields;
+    run_totals &totals = state->counted.totals;
+    state->result->lines += lines;
+    totals.lines += lines;
+    totals.fields += lines * fields;
+    totals.delimiter_comma.lines += repeated->delimiter_comma_lines;
+    totals.decimal_comma.lines += repeated->decimal_comma_lines;
+    state->counted.lines_per_field_count[fields] += lines;
+    state->places.whole_lines[fields] += lines;
+    *repeated = repeated_lines{fields, 0, 0, 0};
+}
+
+// Adds a line of a run of whole lines, where it can as one more of the
+// lines like the one before it.
+QUOR_ALWAYS_INLINE void add_run_line(inspector *state, repeated_lines *repeated, const data_line_facts &facts,
+                                     const unsigned char *readable) {
+    if (repeated->fields != 0 && is_repeated_line(*state, *repeated, facts)) {
+        ++repeated->lines;
+        repeated->delimiter_comma_lines += facts.delimiter_comma ? 1 : 0;
+        repeated->decimal_comma_lines += looks_decimal_comma(facts) ? 1 : 0;
+        return;
+    }
+    if (repeated->lines != 0) {
+        add_repeated_lines(state, repeated);
+    }
+    add_data_line(state, facts, start_line(state), readable);
+    // A line with a number and all its fields taken starts the counts that
+    // the lines like it add to.
+    const bool starts = facts.with_number == facts.fields && facts.taken == facts.fields;
+    repeated->fields = state->leading_count == k_leading_lines && starts ? facts.fields : 0;
+}
+
 // A line that read_line yields: a header line, or a data line that is not
 // part of a run of whole lines in the block.
 void inspect_line(inspector *state, const line_reader &reader, const line_view &line) {
@@ -605,13 +670,13 @@ bool index_run(const inspector &state, const unsigned char *begin, const unsigne
 QUOR_ALWAYS_INLINE void note_delimiters_before(data_line_facts *facts, const unsigned char *line,
                                                const unsigned char *end, bool before_field) {
     if (before_field && end - line >= 2 && !has_class(end[-2], k_delimiter)) {
-        if (end[-1] != ',') {
-            facts->plain_separator = true;
-            return;
-        }
-        const bool between_digits = is_digit(end[-2]) && is_digit(*end);
-        facts->digit_comma = facts->digit_comma || between_digits;
-        facts->delimiter_comma = facts->delimiter_comma || !between_digits;
+        // Without a branch on the delimiter: files that mix them mix them
+        // from field to field.
+        const bool comma = end[-1] == ',';
+        const bool between_digits = comma & is_digit(end[-2]) & is_digit(*end);
+        facts->plain_separator = facts->plain_separator | !comma;
+        facts->digit_comma = facts->digit_comma | between_digits;
+        facts->delimiter_comma = facts->delimiter_comma | (comma & !between_digits);
         return;
     }
     const unsigned char *run = end;
@@ -634,6 +699,7 @@ template <bool returns, bool commas>
 void inspect_indexed_run(inspector *state, const field_index &index, const unsigned char *begin,
                          const unsigned char *end, const unsigned char *readable, bool lone_returns) {
     const auto length = static_cast<std::size_t>(end - begin);
+    repeated_lines repeated{};
     for (std::size_t line = 0; line < length;) {
         data_line_facts facts{};
         const unsigned char *const line_begin = begin + line;
@@ -679,8 +745,11 @@ void inspect_indexed_run(inspector *state, const field_index &index, const unsig
         facts.taken = facts.fields + (lone_line_feed ? 1 : 0);
         facts.begin = line_begin;
         facts.content_end = line_feed;
-        add_data_line(state, facts, start_line(state), readable);
+        add_run_line(state, &repeated, facts, readable);
         line = from + 1;
+    }
+    if (repeated.lines != 0) {
+        add_repeated_lines(state, &repeated);
     }
     state->last_complete = true;
 }
