@@ -155,7 +155,7 @@ file(COPY_FILE "${linux_root}/lib/libquor_ascii_image.so.${VERSION}"
 file(COPY_FILE "${linux_root}/lib/libquor_ascii_image_inspection.so.${VERSION}"
      "${stage}/python/quor_ascii_image/libquor_ascii_image_inspection.so.1")
 # inspect.md, which the package's inspect() follows, travels in the wheel.
-file(COPY_FILE "${SOURCE_DIR}/docs/inspect.md" "${stage}/python/quor_ascii_image/inspect.md")
+file(COPY "${SOURCE_DIR}/docs/inspect.md" DESTINATION "${stage}/python/quor_ascii_image" ${plain_modes})
 file(WRITE "${stage}/python/setup.cfg" "[bdist_wheel]\nplat_name = manylinux2014_x86_64\n")
 execute_process(COMMAND "${PYTHON}" -m pip wheel --no-build-isolation --no-deps --no-index --wheel-dir "${staging}" .
                 WORKING_DIRECTORY "${stage}/python" RESULT_VARIABLE result)
