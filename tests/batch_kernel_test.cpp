@@ -141,21 +141,38 @@ TYPED_TEST(BatchKernels, ShortNumbersMatchThePortableSet) {
     }
 }
 
-// Eight fields, long numbers most often, the lanes of `present` valued by the
-// set and by the portable set: the same lanes stored, the same bits.
-TYPED_TEST(BatchKernels, LongNumbersMatchThePortableSet) {
-    if (!runs_long_numbers_here<TypeParam>()) {
-        GTEST_SKIP() << "the processor lacks " << TypeParam::name << " with VBMI";
+// The shapes most long numbers in files take: 16 or 17 digits, one to five
+// of them before the point, or one and an exponent of -5 to -10.
+std::string random_common_long_number(std::mt19937_64 &random) {
+    std::string number = random() % 2 == 0 ? "-" : "";
+    const int digits = 16 + static_cast<int>(random() % 2);
+    const bool exponent = random() % 3 == 0;
+    const int before_point = exponent ? 1 : 1 + static_cast<int>(random() % 5);
+    for (int d = 0; d < digits; ++d) {
+        number += d == before_point ? "." : "";
+        number += static_cast<char>('0' + (d == 0 ? 1 + random() % 9 : random() % 10));
     }
-    std::mt19937_64 random(2424);
+    if (exponent) {
+        number += "e-";
+        number += random() % 6 == 5 ? "10" : "0" + std::string(1, static_cast<char>('5' + random() % 5));
+    }
+    return number;
+}
+
+// Eight fields, long numbers from `number` most often, the lanes of
+// `present` valued by the set and by the portable set: the same lanes
+// stored, the same bits.
+template <class set, class make_number>
+void expect_long_numbers_match_the_portable_set(std::uint64_t seed, make_number number) {
+    std::mt19937_64 random(seed);
     for (int round = 0; round < 50000; ++round) {
         std::string run = random_text(random, 320);
         std::uint16_t offsets[8];
         for (std::uint16_t &offset : offsets) {
             offset = static_cast<std::uint16_t>(random() % (run.size() - quor::k_long_number_reach));
             if (random() % 4 != 0) {
-                const std::string number = random_long_number(random);
-                run.replace(offset, number.size(), number);
+                const std::string field = number(random);
+                run.replace(offset, field.size(), field);
             }
         }
         const auto present = static_cast<std::uint32_t>(random() % 8 == 0 ? random() % 256 : 255);
@@ -167,13 +184,24 @@ TYPED_TEST(BatchKernels, LongNumbersMatchThePortableSet) {
         const auto *text = reinterpret_cast<const unsigned char *>(run.data());
         const std::uint32_t expected_left =
             portable_batch_kernels::store_long_numbers(text, offsets, present, power_highs(), expected);
-        const std::uint32_t left = TypeParam::store_long_numbers(text, offsets, present, power_highs(), actual);
+        const std::uint32_t left = set::store_long_numbers(text, offsets, present, power_highs(), actual);
         ASSERT_EQ(left, expected_left) << round;
         for (int k = 0; k < 8; ++k) {
             ASSERT_EQ(bits_of(actual[k]), bits_of(expected[k]))
                 << round << " lane " << k << ": " << run.substr(offsets[k], 40);
         }
     }
+}
+
+TYPED_TEST(BatchKernels, LongNumbersMatchThePortableSet) {
+    if (!runs_long_numbers_here<TypeParam>()) {
+        GTEST_SKIP() << "the processor lacks " << TypeParam::name << " with VBMI";
+    }
+    expect_long_numbers_match_the_portable_set<TypeParam>(2424, random_long_number);
+    // Mostly the common shapes, now and then another number among them.
+    expect_long_numbers_match_the_portable_set<TypeParam>(4242, [](std::mt19937_64 &random) {
+        return random() % 16 == 0 ? random_long_number(random) : random_common_long_number(random);
+    });
 }
 
 // Every long number the portable set values gives the field conversion's

@@ -10,7 +10,8 @@
 // significant digits, the point taken out, to 19 fixed places; multiply-adds
 // value them; the exponent comes from a gathered word at each number's
 // end; and the quick Eisel-Lemire product is four 32 x 32-bit products per
-// lane, its power of five gathered from the table.
+// lane, its power of five picked from two registers where every lane's is
+// among the common ones (near_powers), else gathered from the table.
 //
 // Compiled for AVX-512 with VBMI by its attribute (instruction_set.h), run
 // only where the processor has them (processor_features.h).
@@ -68,6 +69,23 @@ QUOR_AVX512_VBMI_TARGET inline __m512i multiply_high(__m512i a, __m512i b) {
                                                                           _mm512_and_si512(high_low, low_words)));
     return _mm512_add_epi64(_mm512_add_epi64(high_high, _mm512_srli_epi64(low_high, 32)),
                             _mm512_add_epi64(_mm512_srli_epi64(high_low, 32), _mm512_srli_epi64(middle, 32)));
+}
+
+// The powers of five that most long numbers take, 10^q for q from
+// k_near_lowest on: a number of 16 or 17 digits with up to five before the
+// point, or one before it and an exponent down to -10. Their high words
+// (two words apart in the table) go to two registers, from which one
+// permute picks each lane's: quicker than a gather.
+inline constexpr int k_near_lowest = -29;
+inline constexpr int k_near_count = 16;
+
+QUOR_AVX512_VBMI_TARGET inline __m512i near_powers(const std::uint64_t *powers, __m512i index) {
+    const __m512i highs = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
+    const std::uint64_t *lowest = powers + 2 * static_cast<std::ptrdiff_t>(k_near_lowest);
+    const __m512i first = _mm512_permutex2var_epi64(_mm512_loadu_si512(lowest), highs, _mm512_loadu_si512(lowest + 8));
+    const __m512i second =
+        _mm512_permutex2var_epi64(_mm512_loadu_si512(lowest + 16), highs, _mm512_loadu_si512(lowest + 24));
+    return _mm512_permutex2var_epi64(first, index, second);
 }
 
 // Up to three exponent digits of each lane's word from the number's end
@@ -226,8 +244,11 @@ QUOR_AVX512_VBMI_TARGET inline std::uint32_t store_long_numbers(const unsigned c
         ((_mm512_cmpge_epi64_mask(q, _mm512_set1_epi64(-307)) & _mm512_cmplt_epi64_mask(q, _mm512_setzero_si512())) |
          (_mm512_cmpgt_epi64_mask(q, _mm512_set1_epi64(55)) & _mm512_cmple_epi64_mask(q, _mm512_set1_epi64(288))));
     const __m512i w_shift = _mm512_lzcnt_epi64(w);
-    const __m512i power = _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), quick, _mm512_slli_epi64(q, 1),
-                                                      reinterpret_cast<const long long *>(powers), 8);
+    const __m512i near_index = _mm512_sub_epi64(q, _mm512_set1_epi64(k_near_lowest));
+    const __m512i power = _mm512_mask_cmpge_epu64_mask(quick, near_index, _mm512_set1_epi64(k_near_count)) == 0
+                              ? near_powers(powers, near_index)
+                              : _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), quick, _mm512_slli_epi64(q, 1),
+                                                            reinterpret_cast<const long long *>(powers), 8);
     const __m512i high = multiply_high(_mm512_sllv_epi64(w, w_shift), power);
     const __m512i top = _mm512_srli_epi64(high, 63);
     const __m512i shift = _mm512_add_epi64(top, _mm512_set1_epi64(9));
