@@ -673,7 +673,8 @@ QUOR_ALWAYS_INLINE void note_delimiters_before(data_line_facts *facts, const uns
         // Without a branch on the delimiter: files that mix them mix them
         // from field to field.
         const bool comma = end[-1] == ',';
-        const bool between_digits = comma & is_digit(end[-2]) & is_digit(*end);
+        const unsigned digits_around = static_cast<unsigned>(is_digit(end[-2])) & static_cast<unsigned>(is_digit(*end));
+        const bool between_digits = (static_cast<unsigned>(comma) & digits_around) != 0;
         facts->plain_separator = facts->plain_separator | !comma;
         facts->digit_comma = facts->digit_comma | between_digits;
         facts->delimiter_comma = facts->delimiter_comma | (comma & !between_digits);
