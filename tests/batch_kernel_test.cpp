@@ -159,15 +159,18 @@ std::string random_common_long_number(std::mt19937_64 &random) {
     return number;
 }
 
-// Eight fields, long numbers from `number` most often, the lanes of
-// `present` valued by the set and by the portable set: the same lanes
-// stored, the same bits.
+// Eight fields (or a whole run of them: store_long_number_run), long
+// numbers from `number` most often, the lanes of `present` valued by the
+// set and by the portable set: the same lanes stored, the same bits.
 template <class set, class make_number>
-void expect_long_numbers_match_the_portable_set(std::uint64_t seed, make_number number) {
+void expect_long_numbers_match_the_portable_set(std::uint64_t seed, make_number number, bool whole_run) {
+    constexpr int k_lanes = quor::k_long_number_run_lanes;
+    const int lanes = whole_run ? k_lanes : 8;
+    const std::uint64_t all = (std::uint64_t{1} << lanes) - 1;
     std::mt19937_64 random(seed);
     for (int round = 0; round < 50000; ++round) {
-        std::string run = random_text(random, 320);
-        std::uint16_t offsets[8];
+        std::string run = random_text(random, 40 * static_cast<std::size_t>(lanes));
+        std::uint16_t offsets[k_lanes];
         for (std::uint16_t &offset : offsets) {
             offset = static_cast<std::uint16_t>(random() % (run.size() - quor::k_long_number_reach));
             if (random() % 4 != 0) {
@@ -175,18 +178,25 @@ void expect_long_numbers_match_the_portable_set(std::uint64_t seed, make_number 
                 run.replace(offset, field.size(), field);
             }
         }
-        const auto present = static_cast<std::uint32_t>(random() % 8 == 0 ? random() % 256 : 255);
-        double expected[8];
-        double actual[8];
-        for (int k = 0; k < 8; ++k) {
+        const auto present = static_cast<std::uint32_t>(random() % 8 == 0 ? random() & all : all);
+        double expected[k_lanes];
+        double actual[k_lanes];
+        for (int k = 0; k < k_lanes; ++k) {
             expected[k] = actual[k] = -1234.5;
         }
         const auto *text = reinterpret_cast<const unsigned char *>(run.data());
-        const std::uint32_t expected_left =
-            portable_batch_kernels::store_long_numbers(text, offsets, present, power_highs(), expected);
-        const std::uint32_t left = set::store_long_numbers(text, offsets, present, power_highs(), actual);
+        std::uint32_t expected_left = 0;
+        std::uint32_t left = 0;
+        if (whole_run) {
+            expected_left =
+                portable_batch_kernels::store_long_number_run(text, offsets, present, power_highs(), expected);
+            left = set::store_long_number_run(text, offsets, present, power_highs(), actual);
+        } else {
+            expected_left = portable_batch_kernels::store_long_numbers(text, offsets, present, power_highs(), expected);
+            left = set::store_long_numbers(text, offsets, present, power_highs(), actual);
+        }
         ASSERT_EQ(left, expected_left) << round;
-        for (int k = 0; k < 8; ++k) {
+        for (int k = 0; k < k_lanes; ++k) {
             ASSERT_EQ(bits_of(actual[k]), bits_of(expected[k]))
                 << round << " lane " << k << ": " << run.substr(offsets[k], 40);
         }
@@ -197,11 +207,18 @@ TYPED_TEST(BatchKernels, LongNumbersMatchThePortableSet) {
     if (!runs_long_numbers_here<TypeParam>()) {
         GTEST_SKIP() << "the processor lacks " << TypeParam::name << " with VBMI";
     }
-    expect_long_numbers_match_the_portable_set<TypeParam>(2424, random_long_number);
-    // Mostly the common shapes, now and then another number among them.
-    expect_long_numbers_match_the_portable_set<TypeParam>(4242, [](std::mt19937_64 &random) {
-        return random() % 16 == 0 ? random_long_number(random) : random_common_long_number(random);
-    });
+    for (const bool whole_run : {false, true}) {
+        expect_long_numbers_match_the_portable_set<TypeParam>(2424, random_long_number, whole_run);
+        // Mostly the common shapes, now and then another number among them;
+        // then those alone, whose powers of five all lie near.
+        expect_long_numbers_match_the_portable_set<TypeParam>(
+            4242,
+            [](std::mt19937_64 &random) {
+                return random() % 16 == 0 ? random_long_number(random) : random_common_long_number(random);
+            },
+            whole_run);
+        expect_long_numbers_match_the_portable_set<TypeParam>(4343, random_common_long_number, whole_run);
+    }
 }
 
 // Every long number the portable set values gives the field conversion's

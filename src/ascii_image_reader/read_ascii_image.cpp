@@ -172,6 +172,7 @@ inline constexpr std::size_t k_batch_fields = 8;
 static_assert(sizeof(power_of_five_entry) == 2 * sizeof(std::uint64_t));
 constexpr const std::uint64_t *k_power_of_five_highs = &k_powers_of_five[-k_min_power_of_five].high;
 static_assert(k_field_reach >= k_long_number_reach);
+static_assert(k_long_number_run_lanes <= k_batch_lines && k_long_number_run_lanes % k_kernel_lines == 0);
 
 // Where the short-number kernel left three or more of a field's eight
 // lanes, the long-number kernel takes them, and the field's next
@@ -206,6 +207,18 @@ QUOR_ALWAYS_INLINE std::uint32_t store_by_kernels(const unsigned char *run, cons
     } else {
         (void)short_skips;
         return kernels::store_short_numbers(run, offsets, present, slots);
+    }
+}
+
+// The fields that the kernels left, lane k of `left` at run + offsets[k],
+// through the field conversion.
+QUOR_ALWAYS_INLINE void convert_left_lanes(const unsigned char *run, const std::uint16_t *offsets, std::uint32_t left,
+                                           const unsigned char *padded_end, double *slots, kernel_share *share) {
+    while (left != 0) {
+        ++share->left;
+        const auto lane = static_cast<std::size_t>(lowest_set_bit(left));
+        left &= left - 1;
+        convert_padded_field<true>(run + offsets[lane], padded_end, slots + static_cast<std::ptrdiff_t>(lane));
     }
 }
 
@@ -294,7 +307,7 @@ template <class kernels>
 QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned char *whole,
                                               std::int64_t fields_per_line, std::int64_t data_line_count,
                                               const slot_layout &slots, double **line_slot, std::int64_t *taken,
-                                              kernel_share *share) {
+                                              kernel_share *share, int *short_skips) {
     const unsigned char *const run = reader->next;
     field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
     if (!find_field_index(run, whole, &index, kernels::classify_stretch)) {
@@ -306,7 +319,6 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
     double *slot = *line_slot;
     std::int64_t i = *taken;
     std::size_t begin = 0;
-    int short_skips[k_batch_fields] = {};
     for (;;) {
         field_batch batch; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_batch
         const bool complete = find_field_batch(index, run_length, fields, data_line_count - i, &begin, &batch);
@@ -314,18 +326,26 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
             double *const plane_slot = slot + static_cast<std::ptrdiff_t>(j) * slots.field_stride;
             const std::uint32_t holding = lines_holding(batch, j, fields);
             share->fields += batch.lines;
-            for (std::size_t first = 0; first < batch.lines; first += k_kernel_lines) {
+            std::size_t first = 0;
+            if constexpr (kernels::k_long_numbers) {
+                // A column of long numbers, a whole run of lines at once.
+                for (; first < batch.lines && short_skips[j] >= k_long_number_run_eights;
+                     first += k_long_number_run_lanes) {
+                    short_skips[j] -= k_long_number_run_eights;
+                    const std::uint32_t left = kernels::store_long_number_run(
+                        run, batch.offsets[j] + first, static_cast<std::uint32_t>(holding >> first),
+                        k_power_of_five_highs, plane_slot + static_cast<std::ptrdiff_t>(first));
+                    convert_left_lanes(run, batch.offsets[j] + first, left, padded_end,
+                                       plane_slot + static_cast<std::ptrdiff_t>(first), share);
+                }
+            }
+            for (; first < batch.lines; first += k_kernel_lines) {
                 const std::uint32_t present = (holding >> first) & 0xFFU;
-                std::uint32_t left =
+                const std::uint32_t left =
                     store_by_kernels<kernels>(run, batch.offsets[j] + first, present,
                                               plane_slot + static_cast<std::ptrdiff_t>(first), &short_skips[j]);
-                while (left != 0) {
-                    ++share->left;
-                    const std::size_t line = first + static_cast<std::size_t>(lowest_set_bit(left));
-                    left &= left - 1;
-                    convert_padded_field<true>(run + batch.offsets[j][line], padded_end,
-                                               plane_slot + static_cast<std::ptrdiff_t>(line));
-                }
+                convert_left_lanes(run, batch.offsets[j] + first, left, padded_end,
+                                   plane_slot + static_cast<std::ptrdiff_t>(first), share);
             }
         }
         i += static_cast<std::int64_t>(batch.lines);
@@ -370,6 +390,9 @@ struct run_conversion {
     batch_kernel_choice kernels;
     int runs_in_turn;
     kernel_share sample;
+    // Each field's count of eights left to the long-number kernel alone
+    // (store_by_kernels), kept from run to run.
+    int short_skips[k_batch_fields];
 };
 
 inline constexpr std::size_t k_share_sample = 256;
@@ -391,7 +414,8 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
         } else {
             kernel_share &sample = conversion->sample;
             const bool complete = run_with_batch_kernels<indexed_lines>(
-                conversion->kernels, reader, whole, fields_per_line, data_line_count, slots, line_slot, taken, &sample);
+                conversion->kernels, reader, whole, fields_per_line, data_line_count, slots, line_slot, taken, &sample,
+                &conversion->short_skips[0]);
             if (sample.fields >= k_share_sample) {
                 conversion->runs_in_turn = sample.left * 2 > sample.fields ? k_runs_in_turn : 0;
                 sample = kernel_share{0, 0};
@@ -409,7 +433,7 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
 std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, std::int64_t fields_per_line,
                              std::int64_t data_line_count, const slot_layout &slots, int runs_before_kernel_choice) {
     double *line_slot = slots.first_slot;
-    run_conversion conversion{runs_before_kernel_choice, batch_kernel_choice::none, 0, {0, 0}};
+    run_conversion conversion{runs_before_kernel_choice, batch_kernel_choice::none, 0, {0, 0}, {}};
     if (!convert_line_alone(reader, first_line, fields_per_line, line_slot, slots.field_stride)) {
         return ASCII_IMAGE_MISSING_FIELD;
     }

@@ -165,6 +165,13 @@ struct avx512_vbmi_batch_kernels : avx512_batch_kernels {
                                                                     const std::uint64_t *powers, double *slots) {
         return avx512_long::store_long_numbers(run, offsets, present, powers, slots);
     }
+
+    QUOR_AVX512_VBMI_TARGET static std::uint32_t store_long_number_run(const unsigned char *run,
+                                                                       const std::uint16_t *offsets,
+                                                                       std::uint32_t present,
+                                                                       const std::uint64_t *powers, double *slots) {
+        return avx512_long::store_long_number_eights<k_long_number_run_eights>(run, offsets, present, powers, slots);
+    }
 };
 
 } // namespace quor

@@ -158,120 +158,178 @@ QUOR_AVX512_VBMI_TARGET inline __m512i placed_digits(const __m512i digit_values[
                             third);
 }
 
-QUOR_AVX512_VBMI_TARGET inline std::uint32_t store_long_numbers(const unsigned char *run, const std::uint16_t *offsets,
-                                                                std::uint32_t present, const std::uint64_t *powers,
-                                                                double *slots) {
-    const auto lanes = static_cast<__mmask8>(present);
+// The eights of fields that one call values side by side: their chains
+// are independent, and one eight's chain is longer than the processor's
+// window of instructions in flight, so that eights valued in turn barely
+// overlap. Each step below runs for every eight before the next step.
+#define QUOR_EACH_EIGHT _Pragma("GCC unroll 4") for (int h = 0; h < eights; ++h)
+
+template <int eights>
+QUOR_AVX512_VBMI_TARGET inline std::uint32_t
+store_long_number_eights(const unsigned char *run, const std::uint16_t *offsets, std::uint32_t present,
+                         const std::uint64_t *powers, double *slots) {
+    __mmask8 lanes[eights];
+    __m128i starts[eights];
     // A lane not present reads the run's first field instead.
-    const __m128i starts = _mm_maskz_loadu_epi16(lanes, offsets);
-    alignas(16) std::uint16_t start[8];
-    _mm_store_si128(reinterpret_cast<__m128i *>(start), starts);
-    __m512i digit_values[4];
-    __mmask64 digits[4];
-    __mmask64 points[4];
-    __mmask64 zeros[4];
-    for (std::size_t k = 0; k < 4; ++k) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run + start[2 * k]));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run + start[2 * k + 1]));
-        const __m512i text = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
-        digit_values[k] = _mm512_sub_epi8(text, _mm512_set1_epi8('0'));
-        digits[k] = _mm512_cmplt_epu8_mask(digit_values[k], _mm512_set1_epi8(10));
-        points[k] = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('.'));
-        zeros[k] = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('0'));
+    alignas(16) std::uint16_t start[eights][8];
+    QUOR_EACH_EIGHT {
+        lanes[h] = static_cast<__mmask8>(present >> (8 * h));
+        starts[h] = _mm_maskz_loadu_epi16(lanes[h], offsets + 8 * h);
+        _mm_store_si128(reinterpret_cast<__m128i *>(start[h]), starts[h]);
     }
-    const __m512i digit_lanes = field_lanes(digits);
-    const __m512i point_lanes = field_lanes(points);
-    const __m512i zero_lanes = field_lanes(zeros);
+    __m512i digit_values[eights][4];
+    __mmask64 digits[eights][4];
+    __mmask64 points[eights][4];
+    __mmask64 zeros[eights][4];
+    QUOR_EACH_EIGHT {
+        _Pragma("GCC unroll 4") for (std::size_t k = 0; k < 4; ++k) {
+            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run + start[h][2 * k]));
+            const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(run + start[h][2 * k + 1]));
+            const __m512i text = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+            digit_values[h][k] = _mm512_sub_epi8(text, _mm512_set1_epi8('0'));
+            digits[h][k] = _mm512_cmplt_epu8_mask(digit_values[h][k], _mm512_set1_epi8(10));
+            points[h][k] = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('.'));
+            zeros[h][k] = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('0'));
+        }
+    }
     const __m512i one = _mm512_set1_epi64(1);
+    const __m512i five = _mm512_set1_epi64(5);
+    __m512i digit_lanes[eights];
+    __m512i point_lanes[eights];
+    __m512i zero_lanes[eights];
+    QUOR_EACH_EIGHT {
+        digit_lanes[h] = field_lanes(digits[h]);
+        point_lanes[h] = field_lanes(points[h]);
+        zero_lanes[h] = field_lanes(zeros[h]);
+    }
 
     // The sign, from each field's first byte.
-    const __m512i firsts = _mm512_setr_epi64(0, 4, 8, 12, 0, 0, 0, 0);
-    const __m512i first_byte = _mm512_and_si512(
-        _mm512_shuffle_i64x2(_mm512_permutex2var_epi64(digit_values[0], firsts, digit_values[1]),
-                             _mm512_permutex2var_epi64(digit_values[2], firsts, digit_values[3]), 0x44),
-        _mm512_set1_epi64(0xFF));
-    const __mmask8 negative =
-        _mm512_cmpeq_epi64_mask(first_byte, _mm512_set1_epi64(static_cast<unsigned char>('-' - '0')));
-    const __mmask8 signed_lanes =
-        negative | _mm512_cmpeq_epi64_mask(first_byte, _mm512_set1_epi64(static_cast<unsigned char>('+' - '0')));
-    const __m512i from_sign = _mm512_mask_slli_epi64(_mm512_set1_epi64(-1), signed_lanes, _mm512_set1_epi64(-1), 1);
+    __mmask8 negative[eights];
+    __m512i from_sign[eights];
+    QUOR_EACH_EIGHT {
+        const __m512i firsts = _mm512_setr_epi64(0, 4, 8, 12, 0, 0, 0, 0);
+        const __m512i first_byte = _mm512_and_si512(
+            _mm512_shuffle_i64x2(_mm512_permutex2var_epi64(digit_values[h][0], firsts, digit_values[h][1]),
+                                 _mm512_permutex2var_epi64(digit_values[h][2], firsts, digit_values[h][3]), 0x44),
+            _mm512_set1_epi64(0xFF));
+        negative[h] = _mm512_cmpeq_epi64_mask(first_byte, _mm512_set1_epi64(static_cast<unsigned char>('-' - '0')));
+        const __mmask8 signed_lanes =
+            negative[h] | _mm512_cmpeq_epi64_mask(first_byte, _mm512_set1_epi64(static_cast<unsigned char>('+' - '0')));
+        from_sign[h] = _mm512_mask_slli_epi64(_mm512_set1_epi64(-1), signed_lanes, _mm512_set1_epi64(-1), 1);
+    }
 
     // The shape. Bit 32 stands for the byte after the window: no scan
     // passes it.
-    const __m512i non_digits = _mm512_and_si512(
-        _mm512_ternarylogic_epi64(digit_lanes, _mm512_set1_epi64(0xFFFFFFFFLL), _mm512_set1_epi64(1LL << 32), 0xBE),
-        from_sign);
-    const __m512i integer_end = lowest_bit_index(non_digits);
-    const __mmask8 pointed = _mm512_test_epi64_mask(_mm512_srlv_epi64(point_lanes, integer_end), one);
-    const __m512i after_point = _mm512_sllv_epi64(_mm512_set1_epi64(-1), _mm512_add_epi64(integer_end, one));
-    const __m512i end =
-        _mm512_mask_mov_epi64(integer_end, pointed, lowest_bit_index(_mm512_and_si512(non_digits, after_point)));
-    const __m512i before_end = _mm512_sub_epi64(_mm512_sllv_epi64(one, end), one);
-    const __m512i significant =
-        _mm512_and_si512(_mm512_andnot_si512(zero_lanes, digit_lanes), _mm512_and_si512(before_end, from_sign));
-    const __mmask8 has_significant = _mm512_test_epi64_mask(significant, significant);
-    const __m512i first = lowest_bit_index(significant);
-    const __m512i integer_places = _mm512_sub_epi64(integer_end, first);
-    const __mmask8 point_inside = pointed & _mm512_cmpgt_epi64_mask(integer_end, first);
-    const __m512i count =
-        _mm512_mask_sub_epi64(_mm512_sub_epi64(end, first), point_inside, _mm512_sub_epi64(end, first), one);
-    const __m512i before_point =
-        _mm512_mask_add_epi64(integer_places, _mm512_cmplt_epi64_mask(integer_end, first), integer_places, one);
-    const __m512i five = _mm512_set1_epi64(5);
-    const __m512i split = _mm512_mask_add_epi64(_mm512_set1_epi64(64), point_inside, integer_places, five);
-    const __m512i shape = _mm512_ternarylogic_epi64(
-        _mm512_and_si512(_mm512_sub_epi64(first, five), _mm512_set1_epi64(0xFF)), _mm512_slli_epi64(split, 8),
-        _mm512_slli_epi64(_mm512_add_epi64(count, five), 16), 0xFE);
-    const __m512i w = placed_digits(digit_values, shape);
+    __m512i non_digits[eights];
+    __m512i integer_end[eights];
+    __mmask8 pointed[eights];
+    QUOR_EACH_EIGHT {
+        non_digits[h] = _mm512_and_si512(_mm512_ternarylogic_epi64(digit_lanes[h], _mm512_set1_epi64(0xFFFFFFFFLL),
+                                                                   _mm512_set1_epi64(1LL << 32), 0xBE),
+                                         from_sign[h]);
+        integer_end[h] = lowest_bit_index(non_digits[h]);
+        pointed[h] = _mm512_test_epi64_mask(_mm512_srlv_epi64(point_lanes[h], integer_end[h]), one);
+    }
+    __m512i end[eights];
+    __m512i first[eights];
+    __mmask8 has_significant[eights];
+    QUOR_EACH_EIGHT {
+        const __m512i after_point = _mm512_sllv_epi64(_mm512_set1_epi64(-1), _mm512_add_epi64(integer_end[h], one));
+        end[h] = _mm512_mask_mov_epi64(integer_end[h], pointed[h],
+                                       lowest_bit_index(_mm512_and_si512(non_digits[h], after_point)));
+        const __m512i before_end = _mm512_sub_epi64(_mm512_sllv_epi64(one, end[h]), one);
+        const __m512i significant = _mm512_and_si512(_mm512_andnot_si512(zero_lanes[h], digit_lanes[h]),
+                                                     _mm512_and_si512(before_end, from_sign[h]));
+        has_significant[h] = _mm512_test_epi64_mask(significant, significant);
+        first[h] = lowest_bit_index(significant);
+    }
+    __m512i count[eights];
+    __m512i before_point[eights];
+    __m512i w[eights];
+    QUOR_EACH_EIGHT {
+        const __m512i integer_places = _mm512_sub_epi64(integer_end[h], first[h]);
+        const __mmask8 point_inside = pointed[h] & _mm512_cmpgt_epi64_mask(integer_end[h], first[h]);
+        count[h] = _mm512_mask_sub_epi64(_mm512_sub_epi64(end[h], first[h]), point_inside,
+                                         _mm512_sub_epi64(end[h], first[h]), one);
+        before_point[h] = _mm512_mask_add_epi64(integer_places, _mm512_cmplt_epi64_mask(integer_end[h], first[h]),
+                                                integer_places, one);
+        const __m512i split = _mm512_mask_add_epi64(_mm512_set1_epi64(64), point_inside, integer_places, five);
+        const __m512i shape = _mm512_ternarylogic_epi64(
+            _mm512_and_si512(_mm512_sub_epi64(first[h], five), _mm512_set1_epi64(0xFF)), _mm512_slli_epi64(split, 8),
+            _mm512_slli_epi64(_mm512_add_epi64(count[h], five), 16), 0xFE);
+        w[h] = placed_digits(digit_values[h], shape);
+    }
 
     // The exponent, from the word at each number's end.
-    const __m256i at = _mm256_add_epi32(_mm256_cvtepu16_epi32(starts), _mm512_cvtepi64_epi32(end));
-    const __m512i tail = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), lanes, at, run, 1);
-    const __mmask8 marked = _mm512_cmpeq_epi64_mask(
-        _mm512_and_si512(_mm512_or_si512(tail, _mm512_set1_epi64(0x20)), _mm512_set1_epi64(0xFF)),
-        _mm512_set1_epi64('e'));
-    const lane_exponents exponents = read_lane_exponents(tail);
-    const __m512i q = _mm512_add_epi64(_mm512_sub_epi64(before_point, _mm512_set1_epi64(k_long_number_digits)),
-                                       _mm512_maskz_mov_epi64(marked, exponents.value));
-    const __mmask8 valued = lanes & has_significant &
-                            _mm512_cmple_epi64_mask(count, _mm512_set1_epi64(k_long_number_digits)) &
-                            _mm512_cmplt_epi64_mask(end, _mm512_set1_epi64(k_long_number_window)) &
-                            static_cast<__mmask8>(~marked | exponents.valid);
-
-    // The quick product, as portable_batch_kernels::quick_product_bits.
-    const __mmask8 quick =
-        valued &
-        ((_mm512_cmpge_epi64_mask(q, _mm512_set1_epi64(-307)) & _mm512_cmplt_epi64_mask(q, _mm512_setzero_si512())) |
-         (_mm512_cmpgt_epi64_mask(q, _mm512_set1_epi64(55)) & _mm512_cmple_epi64_mask(q, _mm512_set1_epi64(288))));
-    const __m512i w_shift = _mm512_lzcnt_epi64(w);
-    const __m512i near_index = _mm512_sub_epi64(q, _mm512_set1_epi64(k_near_lowest));
-    const __m512i power = _mm512_mask_cmpge_epu64_mask(quick, near_index, _mm512_set1_epi64(k_near_count)) == 0
-                              ? near_powers(powers, near_index)
-                              : _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), quick, _mm512_slli_epi64(q, 1),
-                                                            reinterpret_cast<const long long *>(powers), 8);
-    const __m512i high = multiply_high(_mm512_sllv_epi64(w, w_shift), power);
-    const __m512i top = _mm512_srli_epi64(high, 63);
-    const __m512i shift = _mm512_add_epi64(top, _mm512_set1_epi64(9));
-    const __m512i below_round_bit = _mm512_sub_epi64(_mm512_sllv_epi64(one, shift), one);
-    const __mmask8 undecided = _mm512_cmpeq_epi64_mask(
-        _mm512_and_si512(high, _mm512_or_si512(_mm512_slli_epi64(below_round_bit, 1), one)), below_round_bit);
-    const __m512i log2_power = _mm512_srai_epi64(_mm512_mullo_epi64(q, _mm512_set1_epi64(1217359)), 19);
-    const __m512i unit_bias = _mm512_sub_epi64(
-        _mm512_add_epi64(_mm512_add_epi64(top, _mm512_set1_epi64(11 + 1074)), _mm512_add_epi64(q, log2_power)),
-        w_shift);
-    const __m512i mantissa = _mm512_srli_epi64(_mm512_add_epi64(_mm512_srlv_epi64(high, shift), one), 1);
-    const __m512i magnitude = _mm512_add_epi64(_mm512_slli_epi64(unit_bias, 52), mantissa);
-    const __m512i bits = _mm512_mask_or_epi64(magnitude, negative, magnitude,
-                                              _mm512_set1_epi64(static_cast<long long>(0x8000000000000000ULL)));
-    const __mmask8 stored = quick & static_cast<__mmask8>(~undecided);
-    // As in store_short_numbers: a store under a mask is slow on some
-    // processors.
-    if (stored == 0xFF) {
-        _mm512_storeu_si512(slots, bits);
-        return 0;
+    __m512i q[eights];
+    __mmask8 quick[eights];
+    __mmask8 far = 0;
+    QUOR_EACH_EIGHT {
+        const __m256i at = _mm256_add_epi32(_mm256_cvtepu16_epi32(starts[h]), _mm512_cvtepi64_epi32(end[h]));
+        const __m512i tail = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), lanes[h], at, run, 1);
+        const __mmask8 marked = _mm512_cmpeq_epi64_mask(
+            _mm512_and_si512(_mm512_or_si512(tail, _mm512_set1_epi64(0x20)), _mm512_set1_epi64(0xFF)),
+            _mm512_set1_epi64('e'));
+        const lane_exponents exponents = read_lane_exponents(tail);
+        q[h] = _mm512_add_epi64(_mm512_sub_epi64(before_point[h], _mm512_set1_epi64(k_long_number_digits)),
+                                _mm512_maskz_mov_epi64(marked, exponents.value));
+        const __mmask8 valued = lanes[h] & has_significant[h] &
+                                _mm512_cmple_epi64_mask(count[h], _mm512_set1_epi64(k_long_number_digits)) &
+                                _mm512_cmplt_epi64_mask(end[h], _mm512_set1_epi64(k_long_number_window)) &
+                                static_cast<__mmask8>(~marked | exponents.valid);
+        // The quick product, as portable_batch_kernels::quick_product_bits.
+        quick[h] = valued & ((_mm512_cmpge_epi64_mask(q[h], _mm512_set1_epi64(-307)) &
+                              _mm512_cmplt_epi64_mask(q[h], _mm512_setzero_si512())) |
+                             (_mm512_cmpgt_epi64_mask(q[h], _mm512_set1_epi64(55)) &
+                              _mm512_cmple_epi64_mask(q[h], _mm512_set1_epi64(288))));
+        far |= _mm512_mask_cmpge_epu64_mask(quick[h], _mm512_sub_epi64(q[h], _mm512_set1_epi64(k_near_lowest)),
+                                            _mm512_set1_epi64(k_near_count));
     }
-    _mm512_mask_storeu_epi64(slots, stored, bits);
-    return present & ~static_cast<std::uint32_t>(stored);
+    __m512i power[eights];
+    if (far == 0) {
+        QUOR_EACH_EIGHT { power[h] = near_powers(powers, _mm512_sub_epi64(q[h], _mm512_set1_epi64(k_near_lowest))); }
+    } else {
+        QUOR_EACH_EIGHT {
+            power[h] = _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), quick[h], _mm512_slli_epi64(q[h], 1),
+                                                   reinterpret_cast<const long long *>(powers), 8);
+        }
+    }
+    std::uint32_t left = 0;
+    QUOR_EACH_EIGHT {
+        const __m512i w_shift = _mm512_lzcnt_epi64(w[h]);
+        const __m512i high = multiply_high(_mm512_sllv_epi64(w[h], w_shift), power[h]);
+        const __m512i top = _mm512_srli_epi64(high, 63);
+        const __m512i shift = _mm512_add_epi64(top, _mm512_set1_epi64(9));
+        const __m512i below_round_bit = _mm512_sub_epi64(_mm512_sllv_epi64(one, shift), one);
+        const __mmask8 undecided = _mm512_cmpeq_epi64_mask(
+            _mm512_and_si512(high, _mm512_or_si512(_mm512_slli_epi64(below_round_bit, 1), one)), below_round_bit);
+        const __m512i log2_power = _mm512_srai_epi64(_mm512_mullo_epi64(q[h], _mm512_set1_epi64(1217359)), 19);
+        const __m512i unit_bias = _mm512_sub_epi64(
+            _mm512_add_epi64(_mm512_add_epi64(top, _mm512_set1_epi64(11 + 1074)), _mm512_add_epi64(q[h], log2_power)),
+            w_shift);
+        const __m512i mantissa = _mm512_srli_epi64(_mm512_add_epi64(_mm512_srlv_epi64(high, shift), one), 1);
+        const __m512i magnitude = _mm512_add_epi64(_mm512_slli_epi64(unit_bias, 52), mantissa);
+        const __m512i bits = _mm512_mask_or_epi64(magnitude, negative[h], magnitude,
+                                                  _mm512_set1_epi64(static_cast<long long>(0x8000000000000000ULL)));
+        const __mmask8 stored = quick[h] & static_cast<__mmask8>(~undecided);
+        // As in store_short_numbers: a store under a mask is slow on some
+        // processors.
+        if (stored == 0xFF) {
+            _mm512_storeu_si512(slots + 8 * h, bits);
+        } else {
+            _mm512_mask_storeu_epi64(slots + 8 * h, stored, bits);
+            left |= (static_cast<std::uint32_t>(lanes[h]) & ~static_cast<std::uint32_t>(stored)) << (8 * h);
+        }
+    }
+    return left;
+}
+
+#undef QUOR_EACH_EIGHT
+
+QUOR_AVX512_VBMI_TARGET inline std::uint32_t store_long_numbers(const unsigned char *run, const std::uint16_t *offsets,
+                                                                std::uint32_t present, const std::uint64_t *powers,
+                                                                double *slots) {
+    return store_long_number_eights<1>(run, offsets, present, powers, slots);
 }
 
 } // namespace avx512_long

@@ -35,6 +35,13 @@
 //                                      two words. Reads 40 bytes from each
 //                                      start (k_long_number_reach).
 //
+//   std::uint32_t store_long_number_run(run, offsets, present, powers,
+//                                       slots)
+//                                      store_long_numbers for
+//                                      k_long_number_run_lanes lanes
+//                                      (bits 0 to 31 of `present`), side
+//                                      by side where the set can.
+//
 // A long plain number: an optional sign, digits with at most one point
 // among or around them, ending inside the field's first 32 bytes, with 1 to
 // 19 significant digits (leading zeros, and a point among them, do not
@@ -78,6 +85,8 @@ inline constexpr int k_long_number_window = 32;
 inline constexpr int k_long_number_digits = 19;
 inline constexpr int k_long_number_exponent_digits = 3;
 inline constexpr std::size_t k_long_number_reach = k_long_number_window + 8;
+inline constexpr int k_long_number_run_eights = 4;
+inline constexpr int k_long_number_run_lanes = 8 * k_long_number_run_eights;
 
 struct portable_batch_kernels {
     static constexpr const char *name = "portable_batch_kernels";
@@ -252,6 +261,16 @@ struct portable_batch_kernels {
             }
             bits |= number.negative ? std::uint64_t{1} << 63 : 0;
             std::memcpy(slots + k, &bits, sizeof bits);
+        }
+        return left;
+    }
+
+    static std::uint32_t store_long_number_run(const unsigned char *run, const std::uint16_t *offsets,
+                                               std::uint32_t present, const std::uint64_t *powers, double *slots) {
+        std::uint32_t left = 0;
+        for (int eight = 0; eight < k_long_number_run_eights; ++eight) {
+            const std::uint32_t lanes = (present >> (8 * eight)) & 0xFFU;
+            left |= store_long_numbers(run, offsets + 8 * eight, lanes, powers, slots + 8 * eight) << (8 * eight);
         }
         return left;
     }
