@@ -328,8 +328,10 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
             share->fields += batch.lines;
             std::size_t first = 0;
             if constexpr (kernels::k_long_numbers) {
-                // A column of long numbers, a whole run of lines at once.
-                for (; first < batch.lines && short_skips[j] >= k_long_number_run_eights;
+                // A column of long numbers, a whole run of lines at once
+                // where they fill its last eight at least in part.
+                for (; first + k_long_number_run_lanes - k_kernel_lines < batch.lines &&
+                       short_skips[j] >= k_long_number_run_eights;
                      first += k_long_number_run_lanes) {
                     short_skips[j] -= k_long_number_run_eights;
                     const std::uint32_t left = kernels::store_long_number_run(
