@@ -162,7 +162,7 @@ QUOR_AVX512_VBMI_TARGET inline __m512i placed_digits(const __m512i digit_values[
 // are independent, and one eight's chain is longer than the processor's
 // window of instructions in flight, so that eights valued in turn barely
 // overlap. Each step below runs for every eight before the next step.
-#define QUOR_EACH_EIGHT _Pragma("GCC unroll 4") for (int h = 0; h < eights; ++h)
+#define QUOR_EACH_EIGHT _Pragma("GCC unroll 4") for (std::ptrdiff_t h = 0; h < eights; ++h)
 
 template <int eights>
 QUOR_AVX512_VBMI_TARGET inline std::uint32_t

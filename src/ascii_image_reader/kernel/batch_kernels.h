@@ -268,7 +268,7 @@ struct portable_batch_kernels {
     static std::uint32_t store_long_number_run(const unsigned char *run, const std::uint16_t *offsets,
                                                std::uint32_t present, const std::uint64_t *powers, double *slots) {
         std::uint32_t left = 0;
-        for (int eight = 0; eight < k_long_number_run_eights; ++eight) {
+        for (std::ptrdiff_t eight = 0; eight < k_long_number_run_eights; ++eight) {
             const std::uint32_t lanes = (present >> (8 * eight)) & 0xFFU;
             left |= store_long_numbers(run, offsets + 8 * eight, lanes, powers, slots + 8 * eight) << (8 * eight);
         }
