@@ -73,6 +73,13 @@ SEEDS = {
     + (b"1.5e-999,0.12345678901234567891,-9.845790155787258E+05\n"
        b"0000000000000000000000000000001,1234567890123456789,.5e3\n"
        b"00000000000000000000000000000001;+5.;1.5e1234\n") * 14,
+    # A column of long numbers past the first batch of lines: whole batches
+    # valued by one call of the kernel, a power of five far from the common
+    # ones now and then, a batch's last few lines by eights.
+    "long_number_column": header((3, 0, 0), (100, 1))
+    + b"".join(b"%d.%016d,-0.000%d4588480266167,%s\n"
+               % (i % 9 + 1, i * 7919, i % 10, b"1.25e+200" if i % 37 == 5 else b"7065.316231129432")
+               for i in range(100)),
 }
 for index in range(16):
     SEEDS["breach_%02d" % index] = header(breach=index) + SAMPLE + b"5 6 7\n" * 4

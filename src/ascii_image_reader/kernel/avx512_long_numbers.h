@@ -12,6 +12,8 @@
 // end; and the quick Eisel-Lemire product is four 32 x 32-bit products per
 // lane, its power of five picked from two registers where every lane's is
 // among the common ones (near_powers), else gathered from the table.
+// store_long_number_eights values several eights in one call, step by
+// step, so that their independent chains overlap.
 //
 // Compiled for AVX-512 with VBMI by its attribute (instruction_set.h), run
 // only where the processor has them (processor_features.h).
