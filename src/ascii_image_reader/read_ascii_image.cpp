@@ -159,7 +159,8 @@ QUOR_ALWAYS_INLINE std::size_t line_feed_from(const field_index &index, std::siz
 }
 
 // The batches of the indexed reading: 32 lines, of at most this many
-// fields each, valued eight lines at a time. The starts of all 32 are found
+// fields each, valued eight lines at a time (a column of long numbers 32
+// at a time). The starts of all 32 are found
 // before the first eight are valued, so that the kernel's load of eight
 // starts meets stores long done (a load of several stores just made waits
 // for them to reach memory).
@@ -177,8 +178,10 @@ static_assert(k_long_number_run_lanes <= k_batch_lines && k_long_number_run_lane
 // Where the short-number kernel left three or more of a field's eight
 // lanes, the long-number kernel takes them, and the field's next
 // k_short_skips eights go to it alone (a column of long numbers: it values
-// short numbers too, only slower). Fewer lanes left go to the field
-// conversion, which is faster for them.
+// short numbers too, only slower), four at a time where the batch holds
+// them (store_long_number_run). Fewer lanes left, of the short-number
+// kernel or of a batch's last lines, go to the field conversion, which is
+// faster for them.
 inline constexpr int k_short_skips = 64;
 
 constexpr bool three_or_more(std::uint32_t lanes) {
@@ -196,6 +199,9 @@ QUOR_ALWAYS_INLINE std::uint32_t store_by_kernels(const unsigned char *run, cons
     if constexpr (kernels::k_long_numbers) {
         if (*short_skips != 0) {
             --*short_skips;
+            if (!three_or_more(present)) {
+                return present;
+            }
             return kernels::store_long_numbers(run, offsets, present, k_power_of_five_highs, slots);
         }
         const std::uint32_t left = kernels::store_short_numbers(run, offsets, present, slots);

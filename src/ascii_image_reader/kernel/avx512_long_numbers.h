@@ -130,7 +130,7 @@ QUOR_AVX512_VBMI_TARGET inline __m512i placed_digits(const __m512i digit_values[
     const __m512i iota = _mm512_mask_add_epi8(local, k_high_half, local, _mm512_set1_epi8(32));
     const __m512i lane_byte = _mm512_maskz_mov_epi8(k_high_half, _mm512_set1_epi8(8));
     __m512i eights[4];
-    for (int k = 0; k < 4; ++k) {
+    _Pragma("GCC unroll 4") for (int k = 0; k < 4; ++k) {
         // Byte c of lane 2k to the low half, of lane 2k + 1 to the high.
         const __m512i select = _mm512_add_epi8(lane_byte, _mm512_set1_epi8(static_cast<char>(16 * k)));
         const __m512i first = _mm512_permutexvar_epi8(select, shape);
@@ -265,7 +265,7 @@ store_long_number_eights(const unsigned char *run, const std::uint16_t *offsets,
     // The exponent, from the word at each number's end.
     __m512i q[eights];
     __mmask8 quick[eights];
-    __mmask8 far = 0;
+    __mmask8 distant = 0;
     QUOR_EACH_EIGHT {
         const __m256i at = _mm256_add_epi32(_mm256_cvtepu16_epi32(starts[h]), _mm512_cvtepi64_epi32(end[h]));
         const __m512i tail = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), lanes[h], at, run, 1);
@@ -284,11 +284,11 @@ store_long_number_eights(const unsigned char *run, const std::uint16_t *offsets,
                               _mm512_cmplt_epi64_mask(q[h], _mm512_setzero_si512())) |
                              (_mm512_cmpgt_epi64_mask(q[h], _mm512_set1_epi64(55)) &
                               _mm512_cmple_epi64_mask(q[h], _mm512_set1_epi64(288))));
-        far |= _mm512_mask_cmpge_epu64_mask(quick[h], _mm512_sub_epi64(q[h], _mm512_set1_epi64(k_near_lowest)),
-                                            _mm512_set1_epi64(k_near_count));
+        distant |= _mm512_mask_cmpge_epu64_mask(quick[h], _mm512_sub_epi64(q[h], _mm512_set1_epi64(k_near_lowest)),
+                                                _mm512_set1_epi64(k_near_count));
     }
     __m512i power[eights];
-    if (far == 0) {
+    if (distant == 0) {
         QUOR_EACH_EIGHT { power[h] = near_powers(powers, _mm512_sub_epi64(q[h], _mm512_set1_epi64(k_near_lowest))); }
     } else {
         QUOR_EACH_EIGHT {
