@@ -91,14 +91,16 @@ QUOR_AVX512_VBMI_TARGET inline __m512i near_powers(const std::uint64_t *powers, 
 }
 
 // Up to three exponent digits of each lane's word from the number's end
-// (marker, optional sign, digits): the signed exponent, and the lanes where
-// it is well formed.
+// (marker, optional sign, digits): the signed exponent, and the lanes of
+// `marked` where it is not well formed. Masks are combined by masked
+// compares where they can be: a compare takes its mask for nothing, while
+// mask logic apart costs moves between mask and general registers.
 struct lane_exponents {
     __m512i value;
-    __mmask8 valid;
+    __mmask8 malformed;
 };
 
-QUOR_AVX512_VBMI_TARGET inline lane_exponents read_lane_exponents(__m512i tail) {
+QUOR_AVX512_VBMI_TARGET inline lane_exponents read_lane_exponents(__m512i tail, __mmask8 marked) {
     const __m512i sign = _mm512_and_si512(_mm512_srli_epi64(tail, 8), _mm512_set1_epi64(0xFF));
     const __mmask8 negative = _mm512_cmpeq_epi64_mask(sign, _mm512_set1_epi64('-'));
     const __mmask8 signed_lanes = negative | _mm512_cmpeq_epi64_mask(sign, _mm512_set1_epi64('+'));
@@ -112,9 +114,10 @@ QUOR_AVX512_VBMI_TARGET inline lane_exponents read_lane_exponents(__m512i tail) 
         _mm512_sllv_epi64(digit_values, _mm512_slli_epi64(_mm512_sub_epi64(_mm512_set1_epi64(8), count), 3));
     const __m512i pairs = _mm512_maddubs_epi16(placed, _mm512_set1_epi16(0x010A));
     const __m512i value = _mm512_srli_epi64(_mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064)), 32);
-    const __mmask8 valid = _mm512_cmpgt_epi64_mask(count, _mm512_setzero_si512()) &
-                           _mm512_cmple_epi64_mask(count, _mm512_set1_epi64(k_long_number_exponent_digits));
-    return lane_exponents{_mm512_mask_sub_epi64(value, negative, _mm512_setzero_si512(), value), valid};
+    // 1 to 3 digits: count - 1 below 3, unsigned.
+    const __mmask8 malformed = _mm512_mask_cmpge_epu64_mask(marked, _mm512_sub_epi64(count, _mm512_set1_epi64(1)),
+                                                            _mm512_set1_epi64(k_long_number_exponent_digits));
+    return lane_exponents{_mm512_mask_sub_epi64(value, negative, _mm512_setzero_si512(), value), malformed};
 }
 
 // The eight w placed in 19 digit places: each pair register's significant
@@ -242,7 +245,7 @@ store_long_number_eights(const unsigned char *run, const std::uint16_t *offsets,
         const __m512i before_end = _mm512_sub_epi64(_mm512_sllv_epi64(one, end[h]), one);
         const __m512i significant = _mm512_and_si512(_mm512_andnot_si512(zero_lanes[h], digit_lanes[h]),
                                                      _mm512_and_si512(before_end, from_sign[h]));
-        has_significant[h] = _mm512_test_epi64_mask(significant, significant);
+        has_significant[h] = _mm512_mask_test_epi64_mask(lanes[h], significant, significant);
         first[h] = lowest_bit_index(significant);
     }
     __m512i count[eights];
@@ -272,18 +275,19 @@ store_long_number_eights(const unsigned char *run, const std::uint16_t *offsets,
         const __mmask8 marked = _mm512_cmpeq_epi64_mask(
             _mm512_and_si512(_mm512_or_si512(tail, _mm512_set1_epi64(0x20)), _mm512_set1_epi64(0xFF)),
             _mm512_set1_epi64('e'));
-        const lane_exponents exponents = read_lane_exponents(tail);
-        q[h] = _mm512_add_epi64(_mm512_sub_epi64(before_point[h], _mm512_set1_epi64(k_long_number_digits)),
-                                _mm512_maskz_mov_epi64(marked, exponents.value));
-        const __mmask8 valued = lanes[h] & has_significant[h] &
-                                _mm512_cmple_epi64_mask(count[h], _mm512_set1_epi64(k_long_number_digits)) &
-                                _mm512_cmplt_epi64_mask(end[h], _mm512_set1_epi64(k_long_number_window)) &
-                                static_cast<__mmask8>(~marked | exponents.valid);
-        // The quick product, as portable_batch_kernels::quick_product_bits.
-        quick[h] = valued & ((_mm512_cmpge_epi64_mask(q[h], _mm512_set1_epi64(-307)) &
-                              _mm512_cmplt_epi64_mask(q[h], _mm512_setzero_si512())) |
-                             (_mm512_cmpgt_epi64_mask(q[h], _mm512_set1_epi64(55)) &
-                              _mm512_cmple_epi64_mask(q[h], _mm512_set1_epi64(288))));
+        const lane_exponents exponents = read_lane_exponents(tail, marked);
+        const __m512i unmarked_q = _mm512_sub_epi64(before_point[h], _mm512_set1_epi64(k_long_number_digits));
+        q[h] = _mm512_mask_add_epi64(unmarked_q, marked, unmarked_q, exponents.value);
+        const __mmask8 shaped = _mm512_mask_cmplt_epi64_mask(
+            _mm512_mask_cmple_epi64_mask(has_significant[h], count[h], _mm512_set1_epi64(k_long_number_digits)), end[h],
+            _mm512_set1_epi64(k_long_number_window));
+        const auto valued = static_cast<__mmask8>(shaped & ~exponents.malformed);
+        // The quick product, as portable_batch_kernels::quick_product_bits:
+        // q in -307..-1 or 56..288, each range one unsigned compare.
+        quick[h] = _mm512_mask_cmplt_epu64_mask(valued, _mm512_add_epi64(q[h], _mm512_set1_epi64(307)),
+                                                _mm512_set1_epi64(307)) |
+                   _mm512_mask_cmplt_epu64_mask(valued, _mm512_sub_epi64(q[h], _mm512_set1_epi64(56)),
+                                                _mm512_set1_epi64(288 - 56 + 1));
         distant |= _mm512_mask_cmpge_epu64_mask(quick[h], _mm512_sub_epi64(q[h], _mm512_set1_epi64(k_near_lowest)),
                                                 _mm512_set1_epi64(k_near_count));
     }
@@ -303,8 +307,10 @@ store_long_number_eights(const unsigned char *run, const std::uint16_t *offsets,
         const __m512i top = _mm512_srli_epi64(high, 63);
         const __m512i shift = _mm512_add_epi64(top, _mm512_set1_epi64(9));
         const __m512i below_round_bit = _mm512_sub_epi64(_mm512_sllv_epi64(one, shift), one);
-        const __mmask8 undecided = _mm512_cmpeq_epi64_mask(
-            _mm512_and_si512(high, _mm512_or_si512(_mm512_slli_epi64(below_round_bit, 1), one)), below_round_bit);
+        // Stored where the product decides the rounding.
+        const __mmask8 stored = _mm512_mask_cmpneq_epi64_mask(
+            quick[h], _mm512_and_si512(high, _mm512_or_si512(_mm512_slli_epi64(below_round_bit, 1), one)),
+            below_round_bit);
         const __m512i log2_power = _mm512_srai_epi64(_mm512_mullo_epi64(q[h], _mm512_set1_epi64(1217359)), 19);
         const __m512i unit_bias = _mm512_sub_epi64(
             _mm512_add_epi64(_mm512_add_epi64(top, _mm512_set1_epi64(11 + 1074)), _mm512_add_epi64(q[h], log2_power)),
@@ -313,7 +319,6 @@ store_long_number_eights(const unsigned char *run, const std::uint16_t *offsets,
         const __m512i magnitude = _mm512_add_epi64(_mm512_slli_epi64(unit_bias, 52), mantissa);
         const __m512i bits = _mm512_mask_or_epi64(magnitude, negative[h], magnitude,
                                                   _mm512_set1_epi64(static_cast<long long>(0x8000000000000000ULL)));
-        const __mmask8 stored = quick[h] & static_cast<__mmask8>(~undecided);
         // As in store_short_numbers: a store under a mask is slow on some
         // processors.
         if (stored == 0xFF) {
