@@ -107,8 +107,11 @@ QUOR_AVX512_VBMI_TARGET inline lane_exponents read_lane_exponents(__m512i tail, 
     const __m512i skip =
         _mm512_mask_add_epi64(_mm512_set1_epi64(8), signed_lanes, _mm512_set1_epi64(8), _mm512_set1_epi64(8));
     const __m512i digit_values = _mm512_sub_epi8(_mm512_srlv_epi64(tail, skip), _mm512_set1_epi8('0'));
-    const __mmask64 digits = _mm512_cmplt_epu8_mask(digit_values, _mm512_set1_epi8(10));
-    const __m512i count = _mm512_srli_epi64(lowest_bit_index(_mm512_movm_epi8(~digits)), 3);
+    // The top bit of each byte that is no digit (a digit value below 10
+    // stays below 0x80), kept in the vector: no trip through a mask.
+    const __m512i non_digits = _mm512_and_si512(_mm512_adds_epu8(digit_values, _mm512_set1_epi8(0x76)),
+                                                _mm512_set1_epi8(static_cast<char>(0x80)));
+    const __m512i count = _mm512_srli_epi64(lowest_bit_index(non_digits), 3);
     // The last digit in byte 7: the top quadruple holds them all.
     const __m512i placed =
         _mm512_sllv_epi64(digit_values, _mm512_slli_epi64(_mm512_sub_epi64(_mm512_set1_epi64(8), count), 3));
