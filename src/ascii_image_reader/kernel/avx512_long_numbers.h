@@ -79,6 +79,9 @@ QUOR_AVX512_VBMI_TARGET inline __m512i multiply_high(__m512i a, __m512i b) {
 // (two words apart in the table) go to two registers, from which one
 // permute picks each lane's: quicker than a gather.
 inline constexpr int k_near_lowest = -29;
+
+// The first power above 0 that the table holds truncated.
+inline constexpr int k_inexact_powers_above = k_max_exact_power_of_five + 1;
 inline constexpr int k_near_count = 16;
 
 QUOR_AVX512_VBMI_TARGET inline __m512i near_powers(const std::uint64_t *powers, __m512i index) {
@@ -287,10 +290,11 @@ store_long_number_eights(const unsigned char *run, const std::uint16_t *offsets,
         const auto valued = static_cast<__mmask8>(shaped & ~exponents.malformed);
         // The quick product, as portable_batch_kernels::quick_product_bits:
         // q in -307..-1 or 56..288, each range one unsigned compare.
-        quick[h] = _mm512_mask_cmplt_epu64_mask(valued, _mm512_add_epi64(q[h], _mm512_set1_epi64(307)),
-                                                _mm512_set1_epi64(307)) |
-                   _mm512_mask_cmplt_epu64_mask(valued, _mm512_sub_epi64(q[h], _mm512_set1_epi64(56)),
-                                                _mm512_set1_epi64(288 - 56 + 1));
+        quick[h] =
+            _mm512_mask_cmplt_epu64_mask(valued, _mm512_sub_epi64(q[h], _mm512_set1_epi64(k_lowest_quick_power)),
+                                         _mm512_set1_epi64(-k_lowest_quick_power)) |
+            _mm512_mask_cmplt_epu64_mask(valued, _mm512_sub_epi64(q[h], _mm512_set1_epi64(k_inexact_powers_above)),
+                                         _mm512_set1_epi64(k_highest_quick_power - k_inexact_powers_above + 1));
         distant |= _mm512_mask_cmpge_epu64_mask(quick[h], _mm512_sub_epi64(q[h], _mm512_set1_epi64(k_near_lowest)),
                                                 _mm512_set1_epi64(k_near_count));
     }
@@ -308,15 +312,17 @@ store_long_number_eights(const unsigned char *run, const std::uint16_t *offsets,
         const __m512i w_shift = _mm512_lzcnt_epi64(w[h]);
         const __m512i high = multiply_high(_mm512_sllv_epi64(w[h], w_shift), power[h]);
         const __m512i top = _mm512_srli_epi64(high, 63);
-        const __m512i shift = _mm512_add_epi64(top, _mm512_set1_epi64(9));
+        const __m512i shift = _mm512_add_epi64(top, _mm512_set1_epi64(k_quick_rounding_bit));
         const __m512i below_round_bit = _mm512_sub_epi64(_mm512_sllv_epi64(one, shift), one);
         // Stored where the product decides the rounding.
         const __mmask8 stored = _mm512_mask_cmpneq_epi64_mask(
             quick[h], _mm512_and_si512(high, _mm512_or_si512(_mm512_slli_epi64(below_round_bit, 1), one)),
             below_round_bit);
-        const __m512i log2_power = _mm512_srai_epi64(_mm512_mullo_epi64(q[h], _mm512_set1_epi64(1217359)), 19);
+        const __m512i log2_power =
+            _mm512_srai_epi64(_mm512_mullo_epi64(q[h], _mm512_set1_epi64(k_log2_five_scale)), k_log2_five_shift);
         const __m512i unit_bias = _mm512_sub_epi64(
-            _mm512_add_epi64(_mm512_add_epi64(top, _mm512_set1_epi64(11 + 1074)), _mm512_add_epi64(q[h], log2_power)),
+            _mm512_add_epi64(_mm512_add_epi64(top, _mm512_set1_epi64(k_quick_unit_offset - k_min_unit_exponent)),
+                             _mm512_add_epi64(q[h], log2_power)),
             w_shift);
         const __m512i mantissa = _mm512_srli_epi64(_mm512_add_epi64(_mm512_srlv_epi64(high, shift), one), 1);
         const __m512i magnitude = _mm512_add_epi64(_mm512_slli_epi64(unit_bias, 52), mantissa);

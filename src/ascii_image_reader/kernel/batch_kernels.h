@@ -68,7 +68,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/binary64.h"
 #include "base/byte_masks.h"
+#include "base/quick_product.h"
 #include "base/wide_multiply.h"
 #include "kernel/processor_features.h"
 #include "kernel/word_digits.h"
@@ -230,19 +232,19 @@ struct portable_batch_kernels {
     // quick_normal_bits): the bits of w * 10^q, or 0 where they are not
     // decided there.
     static std::uint64_t quick_product_bits(std::uint64_t w, int q, const std::uint64_t *powers) {
-        const bool quick = (q >= -307 && q < 0) || (q > 55 && q <= 288);
-        if (!quick) {
+        if (!in_quick_normal_range(q)) {
             return 0;
         }
         const int w_shift = std::countl_zero(w);
         const std::uint64_t high = multiply_wide(w << w_shift, powers[static_cast<std::ptrdiff_t>(2) * q]).high;
         const int top = static_cast<int>(high >> 63);
-        const int shift = 9 + top;
+        const int shift = k_quick_rounding_bit + top;
         const std::uint64_t below_round_bit = (std::uint64_t{1} << shift) - 1;
         if ((high & ((below_round_bit << 1) | 1)) == below_round_bit) {
             return 0;
         }
-        const int unit_bias = 11 + 1074 + top + q + ((q * 1217359) >> 19) - w_shift;
+        const int unit_bias =
+            k_quick_unit_offset - k_min_unit_exponent + top + q + floor_log2_power_of_five(q) - w_shift;
         return (static_cast<std::uint64_t>(unit_bias) << 52) + (((high >> shift) + 1) >> 1);
     }
 

@@ -19,7 +19,7 @@
 #include "base/inline_hints.h"
 #include "exact/exact_decimal.h"
 #include "kernel/word_digits.h"
-#include "number/binary64.h"
+#include "base/binary64.h"
 #include "number/decimal_to_binary.h"
 #include "number/eisel_lemire.h"
 

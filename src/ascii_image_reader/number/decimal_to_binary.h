@@ -11,7 +11,7 @@
 
 #include "base/inline_hints.h"
 #include "exact/exact_decimal.h"
-#include "number/binary64.h"
+#include "base/binary64.h"
 #include "number/eisel_lemire.h"
 
 namespace quor {

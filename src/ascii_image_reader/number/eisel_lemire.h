@@ -10,20 +10,14 @@
 #include <bit>
 #include <cstdint>
 
+#include "base/binary64.h"
 #include "base/bit_scan.h"
 #include "base/inline_hints.h"
+#include "base/quick_product.h"
 #include "base/wide_multiply.h"
-#include "number/binary64.h"
 #include "number/power_of_five_table.h"
 
 namespace quor {
-
-// floor(log2(5^q)) for every q of the table (the table's generator checks
-// the formula over that range).
-constexpr int floor_log2_power_of_five(int q) { return (q * 1217359) >> 19; }
-
-// The table holds 5^q exactly for these q: 5^55 < 2^128.
-inline constexpr int k_max_exact_power_of_five = 55;
 
 struct binary_guess {
     bool decided;                 // mantissa is the correctly rounded result
@@ -61,14 +55,6 @@ constexpr bool undecided_high_word(std::uint64_t high, int shift) {
     return (high & ((below_round_bit << 1) | 1)) == below_round_bit;
 }
 
-// The powers for which any w (1 to 2^64 - 1) times 10^q is a normal, finite
-// double, and the table's power is truncated: 10^-307 is above the smallest
-// normal, 2^64 * 10^288 below the largest double, and 5^q is exact for q
-// from 0 to 55.
-constexpr bool in_quick_normal_range(int q) {
-    return (q >= -307 && q < 0) || (q > k_max_exact_power_of_five && q <= 288);
-}
-
 // The bits of w * 10^q (w != 0, q in_quick_normal_range) from the high word
 // of the one product, or 0, which is no such result, when that word leaves
 // the rounding undecided. Being normal and finite, the result needs no
@@ -77,14 +63,12 @@ constexpr bool in_quick_normal_range(int q) {
 QUOR_ALWAYS_INLINE std::uint64_t quick_normal_bits(std::uint64_t w, int q) {
     const int w_shift = zeros_above_highest_bit(w);
     const std::uint64_t high = multiply_wide(w << w_shift, k_powers_of_five[q - k_min_power_of_five].high).high;
-    // The top bit of the 192-bit product is bit 190 or 191; 53 bits from it
-    // on are kept, so the rounding bit is bit 9 or 10 of the high word.
     const int top = static_cast<int>(high >> 63);
-    const int shift = 9 + top;
+    const int shift = k_quick_rounding_bit + top;
     if (undecided_high_word(high, shift)) {
         return 0;
     }
-    const int unit_exponent = 11 + top + q + floor_log2_power_of_five(q) - w_shift;
+    const int unit_exponent = k_quick_unit_offset + top + q + floor_log2_power_of_five(q) - w_shift;
     const std::uint64_t mantissa = ((high >> shift) + 1) >> 1;
     return (static_cast<std::uint64_t>(unit_exponent - k_min_unit_exponent) << (k_mantissa_bits - 1)) + mantissa;
 }
