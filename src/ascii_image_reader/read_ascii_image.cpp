@@ -163,9 +163,8 @@ QUOR_ALWAYS_INLINE std::size_t line_feed_from(const field_index &index, std::siz
 // before the first eight are valued, so that the kernel's load of eight
 // starts meets stores long done (a load of several stores just made waits
 // for them to reach memory).
+// (k_batch_lines and k_batch_fields: kernel/batch_kernels.h.)
 inline constexpr std::size_t k_kernel_lines = 8;
-inline constexpr std::size_t k_batch_lines = 32;
-inline constexpr std::size_t k_batch_fields = 8;
 
 // The powers of five as the long-number kernel takes them: the high word of
 // 5^0's entry, the others two words apart.
@@ -281,6 +280,61 @@ QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t r
     return complete;
 }
 
+// The starts and the line feeds of a batch's lines, listed in order, with
+// room for the word of bits that passes the count wanted, and for what
+// transpose_starts reads.
+inline constexpr std::size_t k_batch_starts = k_batch_lines * k_batch_fields + 1;
+static_assert(k_start_list_reach >= k_batch_starts);
+
+struct batch_lists {
+    std::uint16_t starts[k_start_list_reach + 2 * k_bit_list_reach];
+    std::uint16_t line_feeds[k_batch_lines + 2 * k_bit_list_reach];
+};
+
+// The past-the-end start, above every offset of a run.
+inline constexpr std::uint16_t k_no_start = 0xFFFF;
+
+// find_field_batch for the common batch, whose lines each hold exactly
+// `fields` starts (the last perhaps at the line feed: a field without a
+// number): the starts of the batch listed in order are then its lines'
+// starts one after the other, field j of line i the start i * fields + j,
+// and the lines' structure is one test per line, that line i's line feed
+// lies between its last start and the next line's first. The lists come
+// from the index a word at a time (list_bits), so that no line waits for
+// the line feed of the one before it. Returns false, with `batch` and
+// *begin to be filled anew, where a line of the batch holds fewer or more
+// starts.
+template <class kernels>
+QUOR_ALWAYS_INLINE bool find_regular_batch(const field_index &index, std::size_t stretches, std::size_t fields,
+                                           std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
+    const std::size_t wanted =
+        lines_left < static_cast<std::int64_t>(k_batch_lines) ? static_cast<std::size_t>(lines_left) : k_batch_lines;
+    const std::size_t wanted_starts = wanted * fields + 1;
+    batch_lists lists; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by list_bits
+    std::size_t starts = 0;
+    std::size_t line_feeds = 0;
+    std::size_t w = *begin / 64;
+    std::uint64_t from = ~std::uint64_t{0} << (*begin % 64);
+    for (; line_feeds < wanted && starts < wanted_starts && w < stretches; ++w) {
+        const auto base = static_cast<std::uint16_t>(64 * w);
+        starts += kernels::list_bits(index.starts[w] & from, base, lists.starts + starts);
+        line_feeds += kernels::list_bits(index.line_feeds[w] & from, base, lists.line_feeds + line_feeds);
+        from = ~std::uint64_t{0};
+    }
+    const std::size_t lines = line_feeds < wanted ? line_feeds : wanted;
+    // A start not listed lies past every listed line feed.
+    for (std::size_t k = starts; k <= lines * fields; ++k) {
+        lists.starts[k] = k_no_start;
+    }
+    if (lines == 0 || !kernels::transpose_starts(lists.starts, lists.line_feeds, fields, lines, batch->offsets)) {
+        return false;
+    }
+    batch->last_field_missing = 0;
+    batch->lines = lines;
+    *begin = static_cast<std::size_t>(lists.line_feeds[lines - 1]) + 1;
+    return true;
+}
+
 // Converts the fields of the run's lines as convert_lines_in_turn does, in
 // batches of eight lines whose fields' starts come from the run's field
 // index (text/field_index.h): no number waits for the end of the one
@@ -303,13 +357,16 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
     const unsigned char *const padded_end = reader->limit + k_padding;
     const auto run_length = static_cast<std::size_t>(whole - run);
     const auto fields = static_cast<std::size_t>(fields_per_line);
+    const std::size_t stretches = (run_length + k_stretch_size - 1) / k_stretch_size;
     double *slot = *line_slot;
     std::int64_t i = *taken;
     std::size_t begin = 0;
     int short_skips[k_batch_fields] = {};
     for (;;) {
         field_batch batch; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_batch
-        const bool complete = find_field_batch(index, run_length, fields, data_line_count - i, &begin, &batch);
+        const bool complete =
+            find_regular_batch<kernels>(index, stretches, fields, data_line_count - i, &begin, &batch) ||
+            find_field_batch(index, run_length, fields, data_line_count - i, &begin, &batch);
         for (std::size_t j = 0; j < fields; ++j) {
             double *const plane_slot = slot + static_cast<std::ptrdiff_t>(j) * slots.field_stride;
             const std::uint32_t holding = lines_holding(batch, j, fields);
