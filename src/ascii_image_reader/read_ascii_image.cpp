@@ -293,6 +293,7 @@ struct batch_lists {
 
 // The past-the-end start, above every offset of a run.
 inline constexpr std::uint16_t k_no_start = 0xFFFF;
+static_assert(k_run_stretches * k_stretch_size < k_no_start);
 
 // find_field_batch for the common batch, whose lines each hold exactly
 // `fields` starts (the last perhaps at the line feed: a field without a

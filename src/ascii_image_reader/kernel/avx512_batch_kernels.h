@@ -204,10 +204,10 @@ struct avx512_vbmi_batch_kernels : avx512_batch_kernels {
     // its register form: the form that stores is far slower on some
     // processors, AMD's Zen 4 among them), widened to 16 bits.
     QUOR_AVX512_VBMI_TARGET static std::size_t list_bits(std::uint64_t bits, std::uint16_t base, std::uint16_t *list) {
-        const __m512i places = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46,
-                                               45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28,
-                                               27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10,
-                                               9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        const __m512i places =
+            _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+                            40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
+                            17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
         const __m512i picked = _mm512_maskz_compress_epi8(bits, places);
         const __m512i bases = _mm512_set1_epi16(static_cast<short>(base));
         _mm512_storeu_si512(list, _mm512_add_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(picked)), bases));
