@@ -280,15 +280,17 @@ QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t r
     return complete;
 }
 
-// The starts and the line feeds of a batch's lines, listed in order, with
-// room for the word of bits that passes the count wanted, and for what
-// transpose_starts reads.
+// The starts and the line feeds of a batch's lines, listed in order: a
+// word is listed while the count wanted is not reached, so that a list
+// holds, besides that count less one, the reach of one list_bits; the
+// starts' list is read as far as transpose_starts reads.
 inline constexpr std::size_t k_batch_starts = k_batch_lines * k_batch_fields + 1;
+inline constexpr std::size_t k_listed_starts = k_batch_starts - 1 + k_bit_list_reach;
 static_assert(k_start_list_reach >= k_batch_starts);
 
 struct batch_lists {
-    std::uint16_t starts[k_start_list_reach + 2 * k_bit_list_reach];
-    std::uint16_t line_feeds[k_batch_lines + 2 * k_bit_list_reach];
+    std::uint16_t starts[k_listed_starts > k_start_list_reach ? k_listed_starts : k_start_list_reach];
+    std::uint16_t line_feeds[k_batch_lines - 1 + k_bit_list_reach];
 };
 
 // The past-the-end start, above every offset of a run.
@@ -306,7 +308,7 @@ static_assert(k_run_stretches * k_stretch_size < k_no_start);
 // *begin to be filled anew, where a line of the batch holds fewer or more
 // starts.
 template <class kernels>
-QUOR_ALWAYS_INLINE bool find_regular_batch(const field_index &index, std::size_t stretches, std::size_t fields,
+QUOR_ALWAYS_INLINE bool find_regular_batch(const field_index *index, std::size_t stretches, std::size_t fields,
                                            std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
     const std::size_t wanted =
         lines_left < static_cast<std::int64_t>(k_batch_lines) ? static_cast<std::size_t>(lines_left) : k_batch_lines;
@@ -318,8 +320,8 @@ QUOR_ALWAYS_INLINE bool find_regular_batch(const field_index &index, std::size_t
     std::uint64_t from = ~std::uint64_t{0} << (*begin % 64);
     for (; line_feeds < wanted && starts < wanted_starts && w < stretches; ++w) {
         const auto base = static_cast<std::uint16_t>(64 * w);
-        starts += kernels::list_bits(index.starts[w] & from, base, lists.starts + starts);
-        line_feeds += kernels::list_bits(index.line_feeds[w] & from, base, lists.line_feeds + line_feeds);
+        starts += kernels::list_bits(index->starts[w] & from, base, lists.starts + starts);
+        line_feeds += kernels::list_bits(index->line_feeds[w] & from, base, lists.line_feeds + line_feeds);
         from = ~std::uint64_t{0};
     }
     const std::size_t lines = line_feeds < wanted ? line_feeds : wanted;
@@ -335,6 +337,16 @@ QUOR_ALWAYS_INLINE bool find_regular_batch(const field_index &index, std::size_t
     *begin = static_cast<std::size_t>(lists.line_feeds[lines - 1]) + 1;
     return true;
 }
+
+// find_regular_batch as a task of its own, compiled per set
+// (batch_kernel_sets.h) and called rather than inlined: its lists take the
+// stack only while it runs, not while a field's conversion goes down to the
+// exact path.
+struct regular_batch {
+    template <class kernels, class... types> QUOR_ALWAYS_INLINE static bool with(types... arguments) {
+        return find_regular_batch<kernels>(arguments...);
+    }
+};
 
 // Converts the fields of the run's lines as convert_lines_in_turn does, in
 // batches of eight lines whose fields' starts come from the run's field
@@ -366,7 +378,7 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
     for (;;) {
         field_batch batch; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_batch
         const bool complete =
-            find_regular_batch<kernels>(index, stretches, fields, data_line_count - i, &begin, &batch) ||
+            kernels::template run<regular_batch>(&index, stretches, fields, data_line_count - i, &begin, &batch) ||
             find_field_batch(index, run_length, fields, data_line_count - i, &begin, &batch);
         for (std::size_t j = 0; j < fields; ++j) {
             double *const plane_slot = slot + static_cast<std::ptrdiff_t>(j) * slots.field_stride;
