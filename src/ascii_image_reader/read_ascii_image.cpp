@@ -348,6 +348,20 @@ struct regular_batch {
     }
 };
 
+// The next batch: listed where the set lists batches and the batch's lines
+// are regular, else found line by line.
+template <class kernels>
+QUOR_ALWAYS_INLINE bool find_next_batch(const field_index &index, std::size_t run_length, std::size_t fields,
+                                        std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
+    if constexpr (kernels::k_listed_batches) {
+        const std::size_t stretches = (run_length + k_stretch_size - 1) / k_stretch_size;
+        if (kernels::template run<regular_batch>(&index, stretches, fields, lines_left, begin, batch)) {
+            return true;
+        }
+    }
+    return find_field_batch(index, run_length, fields, lines_left, begin, batch);
+}
+
 // Converts the fields of the run's lines as convert_lines_in_turn does, in
 // batches of eight lines whose fields' starts come from the run's field
 // index (text/field_index.h): no number waits for the end of the one
@@ -370,16 +384,13 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
     const unsigned char *const padded_end = reader->limit + k_padding;
     const auto run_length = static_cast<std::size_t>(whole - run);
     const auto fields = static_cast<std::size_t>(fields_per_line);
-    const std::size_t stretches = (run_length + k_stretch_size - 1) / k_stretch_size;
     double *slot = *line_slot;
     std::int64_t i = *taken;
     std::size_t begin = 0;
     int short_skips[k_batch_fields] = {};
     for (;;) {
         field_batch batch; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_batch
-        const bool complete =
-            kernels::template run<regular_batch>(&index, stretches, fields, data_line_count - i, &begin, &batch) ||
-            find_field_batch(index, run_length, fields, data_line_count - i, &begin, &batch);
+        const bool complete = find_next_batch<kernels>(index, run_length, fields, data_line_count - i, &begin, &batch);
         for (std::size_t j = 0; j < fields; ++j) {
             double *const plane_slot = slot + static_cast<std::ptrdiff_t>(j) * slots.field_stride;
             const std::uint32_t holding = lines_holding(batch, j, fields);

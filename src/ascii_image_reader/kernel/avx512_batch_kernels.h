@@ -42,6 +42,8 @@ namespace quor {
 struct avx512_batch_kernels : portable_batch_kernels {
     static constexpr const char *name = "avx512_batch_kernels";
 
+    static constexpr bool k_listed_batches = true;
+
     static bool runs_on(const batch_kernel_features &features) { return features.avx512; }
 
     // `task::with<avx512_batch_kernels>(arguments...)`, compiled for AVX-512.

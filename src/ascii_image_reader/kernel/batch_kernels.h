@@ -119,6 +119,11 @@ struct portable_batch_kernels {
     // numbers at once; this set's one at a time is the field conversion's
     // road, slower than the field conversion itself.
     static constexpr bool k_long_numbers = false;
+    // Whether a read finds its batches of lines by list_bits and
+    // transpose_starts: only where the transposition is one permute per
+    // field; this set's, a store per start, takes longer than the walk
+    // along each line's bits (with the AVX2 set: 5 % on the mixed set).
+    static constexpr bool k_listed_batches = false;
 
     static bool runs_on(const batch_kernel_features & /*features*/) { return true; }
 
@@ -152,17 +157,24 @@ struct portable_batch_kernels {
         return masks;
     }
 
-    // Four entries written whatever the count, so that the loop's exit
-    // is taken only on the rare word of five bits or more (the starts of
-    // short fields): a word of 64 bits without a branch per bit.
+    // Eight entries written whatever the count, eight more for a word of
+    // more, so that a word of 64 bits costs no branch per bit and a
+    // mispredicted one only past 16 bits. (Four, then a loop, took 3 %
+    // longer on the mixed set, with the AVX-512 set without VBMI2.)
     static std::size_t list_bits(std::uint64_t bits, std::uint16_t base, std::uint16_t *list) {
         const auto count = static_cast<std::size_t>(std::popcount(bits));
-        constexpr std::size_t k_unconditional = 4;
+        constexpr std::size_t k_unconditional = 8;
         for (std::size_t k = 0; k < k_unconditional; ++k) {
             list[k] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
             bits &= bits - 1;
         }
-        for (std::size_t k = k_unconditional; bits != 0; ++k) {
+        if (count > k_unconditional) {
+            for (std::size_t k = k_unconditional; k < 2 * k_unconditional; ++k) {
+                list[k] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
+                bits &= bits - 1;
+            }
+        }
+        for (std::size_t k = 2 * k_unconditional; bits != 0; ++k) {
             list[k] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
             bits &= bits - 1;
         }
