@@ -175,8 +175,10 @@ static_assert(k_field_reach >= k_long_number_reach);
 // Where the short-number kernel left three or more of a field's eight
 // lanes, the long-number kernel takes them, and the field's next
 // k_short_skips eights go to it alone (a column of long numbers: it values
-// short numbers too, only slower). Fewer lanes left go to the field
-// conversion, which is faster for them.
+// short numbers too, only slower), counted across the runs of a read (each
+// run starting the count afresh tried the short kernel on the first eight
+// of every field of every run: 3 % of a read of long numbers). Fewer lanes
+// left go to the field conversion, which is faster for them.
 inline constexpr int k_short_skips = 64;
 
 constexpr bool three_or_more(std::uint32_t lanes) {
@@ -375,7 +377,7 @@ template <class kernels>
 QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned char *whole,
                                               std::int64_t fields_per_line, std::int64_t data_line_count,
                                               const slot_layout &slots, double **line_slot, std::int64_t *taken,
-                                              kernel_share *share) {
+                                              kernel_share *share, int *kept_short_skips) {
     const unsigned char *const run = reader->next;
     field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
     if (!find_field_index(run, whole, &index, kernels::classify_stretch)) {
@@ -387,7 +389,9 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
     double *slot = *line_slot;
     std::int64_t i = *taken;
     std::size_t begin = 0;
-    int short_skips[k_batch_fields] = {};
+    // Kept in the loop's own array, written back at the run's end.
+    int short_skips[k_batch_fields];
+    std::memcpy(short_skips, kept_short_skips, sizeof short_skips);
     for (;;) {
         field_batch batch; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_batch
         const bool complete = find_next_batch<kernels>(index, run_length, fields, data_line_count - i, &begin, &batch);
@@ -423,6 +427,7 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
             break;
         }
     }
+    std::memcpy(kept_short_skips, short_skips, sizeof short_skips);
     reader->next = run + begin;
     // The slots of the last line taken, as convert_lines_in_turn leaves them.
     *line_slot = slot - 1;
@@ -451,6 +456,7 @@ struct run_conversion {
     batch_kernel_choice kernels;
     int runs_in_turn;
     kernel_share sample;
+    int short_skips[k_batch_fields]; // per field, as store_by_kernels counts them
 };
 
 inline constexpr std::size_t k_share_sample = 256;
@@ -472,7 +478,8 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
         } else {
             kernel_share &sample = conversion->sample;
             const bool complete = run_with_batch_kernels<indexed_lines>(
-                conversion->kernels, reader, whole, fields_per_line, data_line_count, slots, line_slot, taken, &sample);
+                conversion->kernels, reader, whole, fields_per_line, data_line_count, slots, line_slot, taken, &sample,
+                conversion->short_skips);
             if (sample.fields >= k_share_sample) {
                 conversion->runs_in_turn = sample.left * 2 > sample.fields ? k_runs_in_turn : 0;
                 sample = kernel_share{0, 0};
@@ -490,7 +497,7 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
 std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, std::int64_t fields_per_line,
                              std::int64_t data_line_count, const slot_layout &slots, int runs_before_kernel_choice) {
     double *line_slot = slots.first_slot;
-    run_conversion conversion{runs_before_kernel_choice, batch_kernel_choice::none, 0, {0, 0}};
+    run_conversion conversion{runs_before_kernel_choice, batch_kernel_choice::none, 0, {0, 0}, {}};
     if (!convert_line_alone(reader, first_line, fields_per_line, line_slot, slots.field_stride)) {
         return ASCII_IMAGE_MISSING_FIELD;
     }
