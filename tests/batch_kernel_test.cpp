@@ -249,7 +249,7 @@ TYPED_TEST(BatchKernels, TransposedStartsAreTheLinesStarts) {
     for (int round = 0; round < 20000; ++round) {
         const std::size_t fields = 1 + random() % quor::k_batch_fields;
         const std::size_t lines = 1 + random() % quor::k_batch_lines;
-        std::vector<std::uint16_t> starts(quor::k_start_list_reach, 0xFFFF);
+        std::vector<std::uint16_t> starts(quor::start_list_reach(lines * fields), 0xFFFF);
         std::vector<std::uint16_t> line_feeds(quor::k_batch_lines, 0);
         std::uint16_t at = 0;
         for (std::size_t k = 0; k <= lines * fields; ++k) {

@@ -285,13 +285,16 @@ QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t r
 // The starts and the line feeds of a batch's lines, listed in order: a
 // word is listed while the count wanted is not reached, so that a list
 // holds, besides that count less one, the reach of one list_bits; the
-// starts' list is read as far as transpose_starts reads.
-inline constexpr std::size_t k_batch_starts = k_batch_lines * k_batch_fields + 1;
-inline constexpr std::size_t k_listed_starts = k_batch_starts - 1 + k_bit_list_reach;
-static_assert(k_start_list_reach >= k_batch_starts);
+// starts' list is read as far as transpose_starts reads. A batch of more
+// than four fields holds fewer lines, so that its starts are at most
+// k_batch_starts: the lists lie on the stack beside the read's block, in
+// the 40 KiB a call may take (tests/small_stack_test.cpp).
+inline constexpr std::size_t k_batch_starts = k_batch_lines * 4;
+inline constexpr std::size_t k_listed_starts = k_batch_starts + k_bit_list_reach;
+inline constexpr std::size_t k_read_starts = start_list_reach(k_batch_starts);
 
 struct batch_lists {
-    std::uint16_t starts[k_listed_starts > k_start_list_reach ? k_listed_starts : k_start_list_reach];
+    std::uint16_t starts[k_listed_starts > k_read_starts ? k_listed_starts : k_read_starts];
     std::uint16_t line_feeds[k_batch_lines - 1 + k_bit_list_reach];
 };
 
@@ -312,8 +315,9 @@ static_assert(k_run_stretches * k_stretch_size < k_no_start);
 template <class kernels>
 QUOR_ALWAYS_INLINE bool find_regular_batch(const field_index *index, std::size_t stretches, std::size_t fields,
                                            std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
+    const std::size_t most = k_batch_starts / fields < k_batch_lines ? k_batch_starts / fields : k_batch_lines;
     const std::size_t wanted =
-        lines_left < static_cast<std::int64_t>(k_batch_lines) ? static_cast<std::size_t>(lines_left) : k_batch_lines;
+        lines_left < static_cast<std::int64_t>(most) ? static_cast<std::size_t>(lines_left) : most;
     const std::size_t wanted_starts = wanted * fields + 1;
     batch_lists lists; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by list_bits
     std::size_t starts = 0;

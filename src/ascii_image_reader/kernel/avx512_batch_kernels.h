@@ -85,8 +85,8 @@ struct avx512_batch_kernels : portable_batch_kernels {
         const __m512i line_numbers = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16,
                                                       15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
         const __m512i line_firsts = _mm512_mullo_epi16(line_numbers, _mm512_set1_epi16(static_cast<short>(fields)));
-        // Lane 31's next start, entry 32 * fields, is the last read.
-        const std::size_t pairs = k_batch_lines * fields / 64 + 1;
+        // The last line's next start, entry lines * fields, is the last read.
+        const std::size_t pairs = start_list_reach(lines * fields) / 64;
         for (std::size_t j = 0; j + 1 < fields; ++j) {
             _mm512_storeu_si512(offsets[j], field_starts(starts, line_firsts, pairs, j));
         }

@@ -23,7 +23,8 @@
 //                                      feed line_feeds[i] is at or after
 //                                      its last start and before the next
 //                                      line's first, starts[(i + 1) *
-//                                      fields]. Reads k_start_list_reach
+//                                      fields]. Reads
+//                                      start_list_reach(lines * fields)
 //                                      entries of `starts` and k_batch_lines
 //                                      of `line_feeds` (those past the
 //                                      lines' own count anything); writes
@@ -107,11 +108,12 @@ inline constexpr std::size_t k_long_number_reach = k_long_number_window + 8;
 inline constexpr std::size_t k_bit_list_reach = 64;
 
 // The batches of lines whose starts transpose_starts stores by field: 32
-// lines of at most 8 fields; the entries of the starts' list it reads,
-// whole registers of 32 up to the last line's next start.
+// lines of at most 8 fields; the entries of the starts' list it reads for
+// `starts` starts, whole pairs of registers of 32 up to the last line's next
+// start.
 inline constexpr std::size_t k_batch_lines = 32;
 inline constexpr std::size_t k_batch_fields = 8;
-inline constexpr std::size_t k_start_list_reach = (k_batch_lines * k_batch_fields / 64 + 1) * 64;
+constexpr std::size_t start_list_reach(std::size_t starts) { return (starts / 64 + 1) * 64; }
 
 struct portable_batch_kernels {
     static constexpr const char *name = "portable_batch_kernels";
