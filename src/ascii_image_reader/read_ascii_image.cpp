@@ -324,6 +324,9 @@ QUOR_ALWAYS_INLINE bool find_regular_batch(const field_index *index, std::size_t
     std::size_t line_feeds = 0;
     std::size_t w = *begin / 64;
     std::uint64_t from = ~std::uint64_t{0} << (*begin % 64);
+    // The line feeds, a few a word, by the set's list_bits too: the
+    // portable one for them alone gained nothing on long lines and lost on
+    // short ones.
     for (; line_feeds < wanted && starts < wanted_starts && w < stretches; ++w) {
         const auto base = static_cast<std::uint16_t>(64 * w);
         starts += kernels::list_bits(index->starts[w] & from, base, lists.starts + starts);
