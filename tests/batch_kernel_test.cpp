@@ -221,6 +221,81 @@ TYPED_TEST(BatchKernels, LongNumbersMatchThePortableSet) {
     }
 }
 
+// Words of every density, from no bit to all 64: each set lists the places
+// of their bits, the lowest first, and writes nothing past its reach.
+TYPED_TEST(BatchKernels, ListedBitsAreTheWordsBits) {
+    if (!runs_here<TypeParam>()) {
+        GTEST_SKIP() << "the processor lacks " << TypeParam::name;
+    }
+    std::mt19937_64 random(64);
+    constexpr std::uint16_t k_untouched = 0xABCD;
+    for (int round = 0; round < 20000; ++round) {
+        const int density = static_cast<int>(random() % 66); // of 64; 65: every bit
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 64; ++i) {
+            bits |= static_cast<int>(random() % 64) < density ? std::uint64_t{1} << i : 0;
+        }
+        const auto base = static_cast<std::uint16_t>(64 * (random() % 64));
+        std::vector<std::uint16_t> list(quor::k_bit_list_reach + 8, k_untouched);
+        const std::size_t count = TypeParam::list_bits(bits, base, list.data());
+        std::vector<std::uint16_t> expected;
+        for (int i = 0; i < 64; ++i) {
+            if ((bits >> i & 1U) != 0) {
+                expected.push_back(static_cast<std::uint16_t>(base + i));
+            }
+        }
+        ASSERT_EQ(count, expected.size()) << round;
+        for (std::size_t k = 0; k < count; ++k) {
+            ASSERT_EQ(list[k], expected[k]) << round << " entry " << k;
+        }
+        for (std::size_t k = quor::k_bit_list_reach; k < list.size(); ++k) {
+            ASSERT_EQ(list[k], k_untouched) << round << " entry " << k << " past the reach";
+        }
+    }
+}
+
+// Batches of 1 to 32 lines of 1 to 8 starts, their line feeds mostly where
+// they belong, sometimes before a line's last start or after the next
+// line's first (a line with fewer or more starts): each set stores the
+// same starts by field and finds the same answer as the definition.
+TYPED_TEST(BatchKernels, TransposedStartsAreTheLinesStarts) {
+    if (!runs_here<TypeParam>()) {
+        GTEST_SKIP() << "the processor lacks " << TypeParam::name;
+    }
+    std::mt19937_64 random(3232);
+    for (int round = 0; round < 20000; ++round) {
+        const std::size_t fields = 1 + random() % quor::k_batch_fields;
+        const std::size_t lines = 1 + random() % quor::k_batch_lines;
+        std::vector<std::uint16_t> starts(quor::start_list_reach(lines * fields), 0xFFFF);
+        std::vector<std::uint16_t> line_feeds(quor::k_batch_lines, 0);
+        std::uint16_t at = 0;
+        for (std::size_t k = 0; k <= lines * fields; ++k) {
+            at = static_cast<std::uint16_t>(at + 1 + random() % 12);
+            starts[k] = at;
+        }
+        const bool odd_lines = random() % 2 == 0;
+        bool expected_regular = true;
+        for (std::size_t line = 0; line < lines; ++line) {
+            const std::uint16_t last = starts[line * fields + fields - 1];
+            const std::uint16_t next = starts[(line + 1) * fields];
+            const std::uint64_t place = odd_lines ? random() % 16 : 2 + random() % 14;
+            line_feeds[line] = place == 0   ? static_cast<std::uint16_t>(last - 1)
+                               : place == 1 ? next
+                               : place == 2 ? last
+                                            : static_cast<std::uint16_t>(last + random() % (next - last));
+            expected_regular = expected_regular && last <= line_feeds[line] && line_feeds[line] < next;
+        }
+        std::uint16_t offsets[quor::k_batch_fields][quor::k_batch_lines] = {};
+        const bool regular = TypeParam::transpose_starts(starts.data(), line_feeds.data(), fields, lines, offsets);
+        ASSERT_EQ(regular, expected_regular) << round;
+        for (std::size_t j = 0; j < fields; ++j) {
+            for (std::size_t line = 0; line < lines; ++line) {
+                ASSERT_EQ(offsets[j][line], starts[line * fields + j]) << round << " field " << j << " line " << line;
+            }
+        }
+    }
+}
+
 // Every long number the portable set values gives the field conversion's
 // bits, and it values the shapes it promises: up to 19 significant digits
 // inside 32 bytes, leading zeros not counted, exponents of 1 to 3 digits.

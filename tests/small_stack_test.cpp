@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quor_ascii_image.h"
@@ -73,5 +74,66 @@ TEST(SmallStack, ReadsAsOnTheMainThread) {
     EXPECT_EQ(on_thread.status, ASCII_IMAGE_OK);
     EXPECT_EQ(std::memcmp(on_thread.values.data(), on_main.values.data(), on_main.values.size() * sizeof(double)), 0);
 }
+
+// The promise itself, for the optimized builds (the one it is made for) and
+// without a sanitizer, whose checks take stack of their own: on the file
+// above and on one of long numbers, whose runs go through the field index
+// and the batch kernels where the processor has them, and whose third field
+// (more than 19 digits) goes down the exact path from there. Built by gcc,
+// as the released library is: clang's frames for the indexed loop are
+// larger, and such a field takes it about 41.0 KB past the promise.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(__clang__)
+
+// The stack a call on a thread of its own takes, measured from a stack of
+// ample size painted first: the bytes from the stack's far end up to the
+// first one the thread changed, less those of a thread that makes no call
+// (its own start, its thread record and local storage).
+constexpr std::size_t k_painted_stack = std::size_t{256} * 1024;
+constexpr unsigned char k_paint = 0xA5;
+
+void *no_call(void * /*argument*/) { return nullptr; }
+
+std::size_t stack_of(void *(*thread_function)(void *), call *c) {
+    std::vector<unsigned char> stack(k_painted_stack + 4096, k_paint);
+    auto *base = reinterpret_cast<unsigned char *>((reinterpret_cast<std::uintptr_t>(stack.data()) + 4095) &
+                                                   ~std::uintptr_t{4095});
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstack(&attributes, base, k_painted_stack);
+    pthread_t thread{};
+    pthread_create(&thread, &attributes, thread_function, c);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    std::size_t untouched = 0;
+    while (untouched < k_painted_stack && base[untouched] == k_paint) {
+        ++untouched;
+    }
+    return k_painted_stack - untouched;
+}
+
+std::size_t stack_taken(call *c) {
+    const std::size_t own = stack_of(no_call, nullptr);
+    const std::size_t taken = stack_of(run_call, c);
+    return taken > own ? taken - own : 0;
+}
+
+TEST(SmallStack, TakesLessThan40KiB) {
+    const quor_test::temp_folder folder;
+    std::int32_t deep_lines = 0;
+    const std::string deep = folder.write("deep.txt", demanding_file(&deep_lines));
+    std::string text = "# x y z\n";
+    constexpr std::int32_t k_long_lines = 20000;
+    for (std::int32_t k = 0; k < k_long_lines; ++k) {
+        text += "-9.845790155787258e-05, 0.8080017987571831, " + std::to_string(k) + ".003471817291936713\n";
+    }
+    const std::string long_numbers = folder.write("long.txt", text);
+    for (const auto &[path, lines] : {std::pair{deep, deep_lines}, std::pair{long_numbers, k_long_lines}}) {
+        call c{path.c_str(), lines, std::vector<double>(static_cast<std::size_t>(3 * lines), -1.0), 0};
+        const std::size_t taken = stack_taken(&c);
+        EXPECT_EQ(c.status, ASCII_IMAGE_OK) << path;
+        EXPECT_LT(taken, std::size_t{40} * 1024) << path;
+    }
+}
+#endif
 
 } // namespace

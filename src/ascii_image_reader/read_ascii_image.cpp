@@ -164,9 +164,8 @@ QUOR_ALWAYS_INLINE std::size_t line_feed_from(const field_index &index, std::siz
 // before the first eight are valued, so that the kernel's load of eight
 // starts meets stores long done (a load of several stores just made waits
 // for them to reach memory).
+// (k_batch_lines and k_batch_fields: kernel/batch_kernels.h.)
 inline constexpr std::size_t k_kernel_lines = 8;
-inline constexpr std::size_t k_batch_lines = 32;
-inline constexpr std::size_t k_batch_fields = 8;
 
 // The powers of five as the long-number kernel takes them: the high word of
 // 5^0's entry, the others two words apart.
@@ -300,6 +299,95 @@ QUOR_ALWAYS_INLINE bool find_field_batch(const field_index &index, std::size_t r
     return complete;
 }
 
+// The starts and the line feeds of a batch's lines, listed in order: a
+// word is listed while the count wanted is not reached, so that a list
+// holds, besides that count less one, the reach of one list_bits; the
+// starts' list is read as far as transpose_starts reads. A batch of more
+// than four fields holds fewer lines, so that its starts are at most
+// k_batch_starts: the lists lie on the stack beside the read's block, in
+// the 40 KiB a call may take (tests/small_stack_test.cpp).
+inline constexpr std::size_t k_batch_starts = k_batch_lines * 4;
+inline constexpr std::size_t k_listed_starts = k_batch_starts + k_bit_list_reach;
+inline constexpr std::size_t k_read_starts = start_list_reach(k_batch_starts);
+
+struct batch_lists {
+    std::uint16_t starts[k_listed_starts > k_read_starts ? k_listed_starts : k_read_starts];
+    std::uint16_t line_feeds[k_batch_lines - 1 + k_bit_list_reach];
+};
+
+// The past-the-end start, above every offset of a run.
+inline constexpr std::uint16_t k_no_start = 0xFFFF;
+static_assert(k_run_stretches * k_stretch_size < k_no_start);
+
+// find_field_batch for the common batch, whose lines each hold exactly
+// `fields` starts (the last perhaps at the line feed: a field without a
+// number): the starts of the batch listed in order are then its lines'
+// starts one after the other, field j of line i the start i * fields + j,
+// and the lines' structure is one test per line, that line i's line feed
+// lies between its last start and the next line's first. The lists come
+// from the index a word at a time (list_bits), so that no line waits for
+// the line feed of the one before it. Returns false, with `batch` and
+// *begin to be filled anew, where a line of the batch holds fewer or more
+// starts.
+template <class kernels>
+QUOR_ALWAYS_INLINE bool find_regular_batch(const field_index *index, std::size_t stretches, std::size_t fields,
+                                           std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
+    const std::size_t most = k_batch_starts / fields < k_batch_lines ? k_batch_starts / fields : k_batch_lines;
+    const std::size_t wanted =
+        lines_left < static_cast<std::int64_t>(most) ? static_cast<std::size_t>(lines_left) : most;
+    const std::size_t wanted_starts = wanted * fields + 1;
+    batch_lists lists; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by list_bits
+    std::size_t starts = 0;
+    std::size_t line_feeds = 0;
+    std::size_t w = *begin / 64;
+    std::uint64_t from = ~std::uint64_t{0} << (*begin % 64);
+    // The line feeds, a few a word, by the set's list_bits too: the
+    // portable one for them alone gained nothing on long lines and lost on
+    // short ones.
+    for (; line_feeds < wanted && starts < wanted_starts && w < stretches; ++w) {
+        const auto base = static_cast<std::uint16_t>(64 * w);
+        starts += kernels::list_bits(index->starts[w] & from, base, lists.starts + starts);
+        line_feeds += kernels::list_bits(index->line_feeds[w] & from, base, lists.line_feeds + line_feeds);
+        from = ~std::uint64_t{0};
+    }
+    const std::size_t lines = line_feeds < wanted ? line_feeds : wanted;
+    // A start not listed lies past every listed line feed.
+    for (std::size_t k = starts; k <= lines * fields; ++k) {
+        lists.starts[k] = k_no_start;
+    }
+    if (lines == 0 || !kernels::transpose_starts(lists.starts, lists.line_feeds, fields, lines, batch->offsets)) {
+        return false;
+    }
+    batch->last_field_missing = 0;
+    batch->lines = lines;
+    *begin = static_cast<std::size_t>(lists.line_feeds[lines - 1]) + 1;
+    return true;
+}
+
+// find_regular_batch as a task of its own, compiled per set
+// (batch_kernel_sets.h) and called rather than inlined: its lists take the
+// stack only while it runs, not while a field's conversion goes down to the
+// exact path.
+struct regular_batch {
+    template <class kernels, class... types> QUOR_ALWAYS_INLINE static bool with(types... arguments) {
+        return find_regular_batch<kernels>(arguments...);
+    }
+};
+
+// The next batch: listed where the set lists batches and the batch's lines
+// are regular, else found line by line.
+template <class kernels>
+QUOR_ALWAYS_INLINE bool find_next_batch(const field_index &index, std::size_t run_length, std::size_t fields,
+                                        std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
+    if constexpr (kernels::k_listed_batches) {
+        const std::size_t stretches = (run_length + k_stretch_size - 1) / k_stretch_size;
+        if (kernels::template run<regular_batch>(&index, stretches, fields, lines_left, begin, batch)) {
+            return true;
+        }
+    }
+    return find_field_batch(index, run_length, fields, lines_left, begin, batch);
+}
+
 // Converts the fields of the run's lines as convert_lines_in_turn does, in
 // batches of eight lines whose fields' starts come from the run's field
 // index (text/field_index.h): no number waits for the end of the one
@@ -327,7 +415,7 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
     std::size_t begin = 0;
     for (;;) {
         field_batch batch; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_batch
-        const bool complete = find_field_batch(index, run_length, fields, data_line_count - i, &begin, &batch);
+        const bool complete = find_next_batch<kernels>(index, run_length, fields, data_line_count - i, &begin, &batch);
         for (std::size_t j = 0; j < fields; ++j) {
             double *const plane_slot = slot + static_cast<std::ptrdiff_t>(j) * slots.field_stride;
             const std::uint32_t holding = lines_holding(batch, j, fields);

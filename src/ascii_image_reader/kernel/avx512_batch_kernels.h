@@ -14,6 +14,8 @@
 
 #include <immintrin.h>
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "base/byte_masks.h"
@@ -40,6 +42,8 @@ namespace quor {
 struct avx512_batch_kernels : portable_batch_kernels {
     static constexpr const char *name = "avx512_batch_kernels";
 
+    static constexpr bool k_listed_batches = true;
+
     static bool runs_on(const batch_kernel_features &features) { return features.avx512; }
 
     // `task::with<avx512_batch_kernels>(arguments...)`, compiled for AVX-512.
@@ -56,6 +60,44 @@ struct avx512_batch_kernels : portable_batch_kernels {
             _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, _mm512_set1_epi8(1)), _mm512_set1_epi8(';'));
         return byte_masks{delimiters, _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')),
                           _mm512_testn_epi8_mask(bytes, bytes)};
+    }
+
+    // The 32 lines' starts of field j at once: lane i picks entry
+    // i * fields + j of the list, from the pair of registers of 32 entries
+    // it falls in (a two-register word permute picks among 64).
+    QUOR_AVX512_TARGET static __m512i field_starts(const std::uint16_t *starts, __m512i line_firsts, std::size_t pairs,
+                                                   std::size_t j) {
+        const __m512i picks = _mm512_add_epi16(line_firsts, _mm512_set1_epi16(static_cast<short>(j)));
+        __m512i field = _mm512_permutex2var_epi16(_mm512_loadu_si512(starts), picks, _mm512_loadu_si512(starts + 32));
+        for (std::size_t pair = 1; pair < pairs; ++pair) {
+            const std::uint16_t *const from = starts + 64 * pair;
+            const __mmask32 in_pair = _mm512_cmpge_epu16_mask(picks, _mm512_set1_epi16(static_cast<short>(64 * pair)));
+            field = _mm512_mask_blend_epi16(
+                in_pair, field,
+                _mm512_permutex2var_epi16(_mm512_loadu_si512(from), picks, _mm512_loadu_si512(from + 32)));
+        }
+        return field;
+    }
+
+    QUOR_AVX512_TARGET static bool transpose_starts(const std::uint16_t *starts, const std::uint16_t *line_feeds,
+                                                    std::size_t fields, std::size_t lines,
+                                                    std::uint16_t (*offsets)[k_batch_lines]) {
+        const __m512i line_numbers = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16,
+                                                      15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        const __m512i line_firsts = _mm512_mullo_epi16(line_numbers, _mm512_set1_epi16(static_cast<short>(fields)));
+        // The last line's next start, entry lines * fields, is the last read.
+        const std::size_t pairs = start_list_reach(lines * fields) / 64;
+        for (std::size_t j = 0; j + 1 < fields; ++j) {
+            _mm512_storeu_si512(offsets[j], field_starts(starts, line_firsts, pairs, j));
+        }
+        const __m512i last = field_starts(starts, line_firsts, pairs, fields - 1);
+        _mm512_storeu_si512(offsets[fields - 1], last);
+        const __m512i next = field_starts(starts, line_firsts, pairs, fields);
+        const __m512i line_feed = _mm512_loadu_si512(line_feeds);
+        const auto kept = static_cast<__mmask32>((std::uint64_t{1} << lines) - 1);
+        const __mmask32 held =
+            _mm512_cmple_epu16_mask(last, line_feed) & _mm512_cmplt_epu16_mask(line_feed, next) & kept;
+        return held == kept;
     }
 
     // The index of the lowest set bit of each 64-bit lane; all ones for a
@@ -158,6 +200,25 @@ struct avx512_vbmi_batch_kernels : avx512_batch_kernels {
     template <class task, class... types>
     QUOR_NEVER_INLINE QUOR_AVX512_VBMI_TARGET static bool run(types... arguments) {
         return task::template with<avx512_vbmi_batch_kernels>(arguments...);
+    }
+
+    // The set bits' places picked by a compress of the bytes 0 to 63 (in
+    // its register form: the form that stores is far slower on some
+    // processors, AMD's Zen 4 among them), widened to 16 bits.
+    QUOR_AVX512_VBMI_TARGET static std::size_t list_bits(std::uint64_t bits, std::uint16_t base, std::uint16_t *list) {
+        const __m512i places =
+            _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41,
+                            40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18,
+                            17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        const __m512i picked = _mm512_maskz_compress_epi8(bits, places);
+        const __m512i bases = _mm512_set1_epi16(static_cast<short>(base));
+        _mm512_storeu_si512(list, _mm512_add_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(picked)), bases));
+        const auto count = static_cast<std::size_t>(std::popcount(bits));
+        if (count > 32) {
+            _mm512_storeu_si512(list + 32,
+                                _mm512_add_epi16(_mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(picked, 1)), bases));
+        }
+        return count;
     }
 
     QUOR_AVX512_VBMI_TARGET static std::uint32_t store_long_numbers(const unsigned char *run,

@@ -5,6 +5,31 @@
 //
 //   byte_masks classify_stretch(p)     the delimiters, line feeds and zero
 //                                      bytes of the 64 bytes from p on
+//   std::size_t list_bits(bits, base, list)
+//                                      base + i for each set bit i of
+//                                      `bits`, the lowest first, written to
+//                                      list[0], list[1], ...; returns how
+//                                      many. Writes within the
+//                                      k_bit_list_reach entries from `list`,
+//                                      whatever the count (past it, anything).
+//   bool transpose_starts(starts, line_feeds, fields, lines, offsets)
+//                                      the starts of `lines` (1 to
+//                                      k_batch_lines) lines of `fields` (1 to
+//                                      k_batch_fields) starts each, listed
+//                                      one line after the other, stored by
+//                                      field: offsets[j][i] = starts[i *
+//                                      fields + j]; returns whether each
+//                                      line i has them, that is, its line
+//                                      feed line_feeds[i] is at or after
+//                                      its last start and before the next
+//                                      line's first, starts[(i + 1) *
+//                                      fields]. Reads
+//                                      start_list_reach(lines * fields)
+//                                      entries of `starts` and k_batch_lines
+//                                      of `line_feeds` (those past the
+//                                      lines' own count anything); writes
+//                                      all k_batch_lines entries of
+//                                      offsets[0] to offsets[fields - 1].
 //   std::uint32_t store_short_numbers(run, offsets, present, slots)
 //                                      for each lane k of `present` (bits
 //                                      0-7), the field at run + offsets[k]
@@ -90,12 +115,28 @@ inline constexpr std::size_t k_long_number_reach = k_long_number_window + 8;
 inline constexpr int k_long_number_run_eights = 4;
 inline constexpr int k_long_number_run_lanes = 8 * k_long_number_run_eights;
 
+// The entries of a list that list_bits may write: a word's bits.
+inline constexpr std::size_t k_bit_list_reach = 64;
+
+// The batches of lines whose starts transpose_starts stores by field: 32
+// lines of at most 8 fields; the entries of the starts' list it reads for
+// `starts` starts, whole pairs of registers of 32 up to the last line's next
+// start.
+inline constexpr std::size_t k_batch_lines = 32;
+inline constexpr std::size_t k_batch_fields = 8;
+constexpr std::size_t start_list_reach(std::size_t starts) { return (starts / 64 + 1) * 64; }
+
 struct portable_batch_kernels {
     static constexpr const char *name = "portable_batch_kernels";
     // Whether a read asks store_long_numbers: only where it values several
     // numbers at once; this set's one at a time is the field conversion's
     // road, slower than the field conversion itself.
     static constexpr bool k_long_numbers = false;
+    // Whether a read finds its batches of lines by list_bits and
+    // transpose_starts: only where the transposition is one permute per
+    // field; this set's, a store per start, takes longer than the walk
+    // along each line's bits (with the AVX2 set: 5 % on the mixed set).
+    static constexpr bool k_listed_batches = false;
 
     static bool runs_on(const batch_kernel_features & /*features*/) { return true; }
 
@@ -127,6 +168,44 @@ struct portable_batch_kernels {
             masks.zeros |= gathered_lane_bits(zero_lanes(word)) << (8 * i);
         }
         return masks;
+    }
+
+    // Eight entries written whatever the count, eight more for a word of
+    // more, so that a word of 64 bits costs no branch per bit and a
+    // mispredicted one only past 16 bits. (Four, then a loop, took 3 %
+    // longer on the mixed set, with the AVX-512 set without VBMI2.)
+    static std::size_t list_bits(std::uint64_t bits, std::uint16_t base, std::uint16_t *list) {
+        const auto count = static_cast<std::size_t>(std::popcount(bits));
+        constexpr std::size_t k_unconditional = 8;
+        for (std::size_t k = 0; k < k_unconditional; ++k) {
+            list[k] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
+            bits &= bits - 1;
+        }
+        if (count > k_unconditional) {
+            for (std::size_t k = k_unconditional; k < 2 * k_unconditional; ++k) {
+                list[k] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
+                bits &= bits - 1;
+            }
+        }
+        for (std::size_t k = 2 * k_unconditional; bits != 0; ++k) {
+            list[k] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
+            bits &= bits - 1;
+        }
+        return count;
+    }
+
+    static bool transpose_starts(const std::uint16_t *starts, const std::uint16_t *line_feeds, std::size_t fields,
+                                 std::size_t lines, std::uint16_t (*offsets)[k_batch_lines]) {
+        bool regular = true;
+        for (std::size_t line = 0; line < lines; ++line) {
+            const std::uint16_t *const line_starts = starts + line * fields;
+            for (std::size_t j = 0; j < fields; ++j) {
+                offsets[j][line] = line_starts[j];
+            }
+            const std::uint16_t line_feed = line_feeds[line];
+            regular = regular & (line_starts[fields - 1] <= line_feed) & (line_feed < line_starts[fields]);
+        }
+        return regular;
     }
 
     // One lane: whether it holds a short plain number, and its double. The

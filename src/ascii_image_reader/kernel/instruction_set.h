@@ -77,17 +77,19 @@
 #endif
 
 #if QUOR_USE_AVX512
-#define QUOR_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl")))
-// The same with VBMI, whose byte permutes the long-number kernel takes;
-// its functions run only where the processor has it too.
-#define QUOR_AVX512_VBMI_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl,avx512vbmi")))
+#define QUOR_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl,bmi,bmi2,popcnt")))
+// The same with VBMI, whose byte permutes the long-number kernel takes,
+// and VBMI2, whose byte compress lists the index's bits; its functions run
+// only where the processor has both.
+#define QUOR_AVX512_VBMI_TARGET                                                                                        \
+    __attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 #else
 #define QUOR_AVX512_TARGET
 #define QUOR_AVX512_VBMI_TARGET
 #endif
 
 #if QUOR_USE_AVX2
-#define QUOR_AVX2_TARGET __attribute__((target("avx2,bmi,bmi2")))
+#define QUOR_AVX2_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #else
 #define QUOR_AVX2_TARGET
 #endif

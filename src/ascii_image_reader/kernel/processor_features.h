@@ -18,9 +18,9 @@
 namespace quor {
 
 struct batch_kernel_features {
-    bool avx2;        // AVX2, BMI1, BMI2; the SSE and AVX state saved
-    bool avx512;      // AVX-512 F, DQ, CD, BW, VL; the opmask and ZMM state too
-    bool avx512_vbmi; // AVX-512 as above, and VBMI's byte permutes
+    bool avx2;        // AVX2, BMI1, BMI2, POPCNT; the SSE and AVX state saved
+    bool avx512;      // AVX-512 F, DQ, CD, BW, VL as well; the opmask and ZMM state too
+    bool avx512_vbmi; // AVX-512 as above, VBMI's byte permutes and VBMI2's compress
 };
 
 #if QUOR_USE_AVX2 || QUOR_USE_AVX512
@@ -39,6 +39,8 @@ inline batch_kernel_features find_batch_kernel_features() {
     if ((ecx & k_osxsave_avx) != k_osxsave_avx) {
         return batch_kernel_features{false, false, false};
     }
+    constexpr unsigned k_popcnt = 1U << 23; // in ecx of leaf 1
+    const bool popcnt = (ecx & k_popcnt) != 0;
     unsigned xcr0 = 0;
     unsigned xcr0_high = 0;
     __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
@@ -47,10 +49,12 @@ inline batch_kernel_features find_batch_kernel_features() {
     constexpr unsigned k_avx512 = (1U << 16) | (1U << 17) | (1U << 28) | (1U << 30) | (1U << 31); // F DQ CD BW VL
     constexpr unsigned k_avx_state = 0x06;
     constexpr unsigned k_avx512_state = 0xE6;
-    constexpr unsigned k_vbmi = 1U << 1; // in ecx
-    const bool avx512 = (xcr0 & k_avx512_state) == k_avx512_state && (ebx & k_avx512) == k_avx512;
-    return batch_kernel_features{(xcr0 & k_avx_state) == k_avx_state && (ebx & k_avx2) == k_avx2, avx512,
-                                 avx512 && (ecx & k_vbmi) != 0};
+    constexpr unsigned k_vbmi = (1U << 1) | (1U << 6); // VBMI VBMI2, in ecx
+    // Every AVX-512 set is compiled with the scalar instructions of the
+    // AVX2 set too (instruction_set.h).
+    const bool avx2 = popcnt && (xcr0 & k_avx_state) == k_avx_state && (ebx & k_avx2) == k_avx2;
+    const bool avx512 = avx2 && (xcr0 & k_avx512_state) == k_avx512_state && (ebx & k_avx512) == k_avx512;
+    return batch_kernel_features{avx2, avx512, avx512 && (ecx & k_vbmi) == k_vbmi};
 }
 #else
 inline batch_kernel_features find_batch_kernel_features() { return batch_kernel_features{false, false, false}; }
