@@ -67,51 +67,6 @@ struct rare_bytes {
 
 constexpr rare_bytes k_any_rare_bytes{true, true, true};
 
-// What a run of whole lines holds beyond what the field index tells. A tab
-// sends the run line by line; a zero byte too (find_field_index refuses
-// it). Carriage returns and commas are looked at from each field's start.
-struct run_bytes {
-    bool tab;
-    bool carriage_return;
-    bool comma;
-};
-
-// The high bit of each byte of `word` that equals `byte`, and no other
-// bit: exact for every byte, with no carry from one byte into the next.
-constexpr std::uint64_t bytes_equal_to(std::uint64_t word, unsigned char byte) {
-    constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7FULL;
-    const std::uint64_t differ = word ^ (0x0101010101010101ULL * byte);
-    return ~(((differ & low_seven) + low_seven) | differ | low_seven);
-}
-
-// Whether [begin, end) holds a carriage return that no line feed follows;
-// the byte at `end` is readable. In a file of CR LF lines every line has a
-// carriage return: one pass over the run spares each line a search.
-bool holds_lone_carriage_return(const unsigned char *begin, const unsigned char *end) {
-    const unsigned char *p = begin;
-    // The word at p and the word at p + 1: lane i of the second holds the
-    // byte after lane i of the first.
-    std::uint64_t lone = 0;
-    for (; end - p >= 8; p += 8) {
-        lone |= bytes_equal_to(load_word(p), '\r') & ~bytes_equal_to(load_word(p + 1), '\n');
-    }
-    if (lone != 0) {
-        return true;
-    }
-    for (; p != end; ++p) {
-        if (p[0] == '\r' && p[1] != '\n') {
-            return true;
-        }
-    }
-    return false;
-}
-
-run_bytes find_run_bytes(const unsigned char *begin, const unsigned char *end) {
-    const auto length = static_cast<std::size_t>(end - begin);
-    return run_bytes{std::memchr(begin, '\t', length) != nullptr, std::memchr(begin, '\r', length) != nullptr,
-                     std::memchr(begin, ',', length) != nullptr};
-}
-
 rare_bytes find_rare_bytes(const unsigned char *begin, const unsigned char *end) {
     const auto length = static_cast<std::size_t>(end - begin);
     return rare_bytes{std::memchr(begin, 0, length) != nullptr, std::memchr(begin, '\r', length) != nullptr,
@@ -650,20 +605,6 @@ void inspect_line(inspector *state, const line_reader &reader, const line_view &
     add_data_line(state, facts, number, readable);
 }
 
-struct run_index {
-    template <class kernels>
-    QUOR_ALWAYS_INLINE static bool with(const unsigned char *begin, const unsigned char *end, field_index *index) {
-        return find_field_index(begin, end, index, kernels::classify_stretch);
-    }
-};
-
-bool index_run(const inspector &state, const unsigned char *begin, const unsigned char *end, field_index *index) {
-    if (state.kernels != batch_kernel_choice::none) {
-        return run_with_batch_kernels<run_index>(state.kernels, begin, end, index);
-    }
-    return run_index::with<baseline_batch_kernels>(begin, end, index);
-}
-
 // The delimiters that end at `end` (a field's start, or the text's end) on
 // the line that starts at `line`, as note_delimiters looks at them. Mostly
 // one delimiter between two fields.
@@ -689,65 +630,259 @@ QUOR_ALWAYS_INLINE void note_delimiters_before(data_line_facts *facts, const uns
     }
 }
 
-// The data lines of a run of whole lines that the field index describes:
-// each line's fields are the index's starts up to its line feed, a start at
-// the line feed itself being the lone line feed of a line that ends in a
-// delimiter (or of a blank line). With `returns`, the run holds carriage
-// returns: a start at the one the translation drops before a line feed is
-// that lone line feed too. With `commas`, the delimiters before each field
-// are looked at for decimal commas.
-template <bool returns, bool commas>
-void inspect_indexed_run(inspector *state, const field_index &index, const unsigned char *begin,
-                         const unsigned char *end, const unsigned char *readable, bool lone_returns) {
+// What a run of whole lines holds, for the whole run at once: the field
+// index, and for each line, at the bit of its line feed, whether it is
+// unlike the lines that are added by the word (run_mask_words below).
+struct run_masks {
+    field_index index;
+    // Lines with a field that may hold no number (its first byte is no
+    // digit, nor a sign before one: the conversion decides), or a lone line
+    // feed (a blank line, or a delimiter before the line feed).
+    std::uint64_t odd_lines[k_run_stretches + 1];
+    std::uint64_t delimiter_comma_lines[k_run_stretches + 1];
+    std::uint64_t decimal_comma_lines[k_run_stretches + 1]; // as looks_decimal_comma says
+    std::size_t words;
+    bool zero;
+    bool tab;
+    bool carriage_return;
+    bool lone_carriage_return; // one that no line feed follows
+    bool comma;
+};
+
+// The bits at the line feeds of `line_feeds` whose line holds a bit of
+// `marks` (none at a line feed): adding a mark to a line's run of ones in
+// ~line_feeds carries into its line feed, once. `carry` takes a line from
+// one word into the next.
+QUOR_ALWAYS_INLINE std::uint64_t lines_holding(std::uint64_t marks, std::uint64_t line_feeds, bool *carry) {
+    const std::uint64_t others = ~line_feeds;
+    const std::uint64_t sum = others + marks;
+    const std::uint64_t total = sum + (*carry ? 1 : 0);
+    *carry = sum < others || total < sum;
+    return total & line_feeds;
+}
+
+// The bit after each run of `run` bits that holds a bit of `marks` (each
+// a bit of `run`): the same carry along a run of delimiters.
+QUOR_ALWAYS_INLINE std::uint64_t after_runs_holding(std::uint64_t marks, std::uint64_t run, bool *carry) {
+    const std::uint64_t sum = run + marks;
+    const std::uint64_t total = sum + (*carry ? 1 : 0);
+    *carry = sum < run || total < sum;
+    return total & ~run;
+}
+
+// The raw masks of every stretch of the run, and a zero word after them.
+struct stretch_masks {
+    std::uint64_t delimiters[k_run_stretches + 1];
+    std::uint64_t digits[k_run_stretches + 1];
+    std::uint64_t signs[k_run_stretches + 1];
+    std::uint64_t commas[k_run_stretches + 1];
+};
+
+// Fills `masks` for the whole lines [begin, end), the 63 bytes after `end`
+// readable, as find_field_index fills the field index.
+template <class kernels>
+QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigned char *end, run_masks *masks,
+                                       stretch_masks *raw) {
     const auto length = static_cast<std::size_t>(end - begin);
+    const std::size_t words = (length + k_stretch_size - 1) / k_stretch_size;
+    const auto tail = static_cast<unsigned>(length % k_stretch_size);
+    const std::uint64_t last_kept = tail == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << tail) - 1;
+    std::uint64_t boundary_before = std::uint64_t{1} << 63;
+    std::uint64_t zeros = 0;
+    std::uint64_t tabs = 0;
+    std::uint64_t returns = 0;
+    std::uint64_t commas = 0;
+    std::uint64_t lone_returns = 0;
+    std::uint64_t return_at_end = 0; // bit 0: the stretch before ends in a carriage return
+    for (std::size_t w = 0; w < words; ++w) {
+        const unsigned char *const p = begin + k_stretch_size * w;
+        const byte_masks bytes = kernels::classify_stretch(p);
+        const text_masks text = kernels::classify_text_stretch(p);
+        const std::uint64_t kept = w + 1 < words ? ~std::uint64_t{0} : last_kept;
+        const std::uint64_t boundaries = bytes.delimiters | bytes.line_feeds;
+        masks->index.starts[w] = ~bytes.delimiters & ((boundaries << 1) | (boundary_before >> 63)) & kept;
+        masks->index.line_feeds[w] = bytes.line_feeds & kept;
+        boundary_before = boundaries;
+        raw->delimiters[w] = bytes.delimiters & kept;
+        raw->digits[w] = text.digits & kept;
+        raw->signs[w] = text.signs & kept;
+        raw->commas[w] = text.commas & kept;
+        zeros |= bytes.zeros & kept;
+        tabs |= text.tabs & kept;
+        returns |= text.carriage_returns & kept;
+        commas |= text.commas & kept;
+        // A carriage return at bit 63 is followed by the next stretch's
+        // first byte (the run ends in a line feed, so there is one).
+        const std::uint64_t carriage_returns = text.carriage_returns & kept;
+        lone_returns |= (carriage_returns & ~(bytes.line_feeds >> 1) & ~(std::uint64_t{1} << 63)) |
+                        (return_at_end & ~bytes.line_feeds & 1);
+        return_at_end = carriage_returns >> 63;
+    }
+    for (std::uint64_t *word : {masks->index.starts, masks->index.line_feeds, raw->delimiters, raw->digits,
+                                raw->signs, raw->commas}) {
+        word[words] = 0;
+    }
+    masks->words = words;
+    masks->zero = zeros != 0;
+    masks->tab = tabs != 0;
+    masks->carriage_return = returns != 0;
+    masks->lone_carriage_return = lone_returns != 0;
+    masks->comma = commas != 0;
+}
+
+// The line facts of each word that run_mask_words reads: by bits, the
+// facts that examine_data_line finds field by field.
+template <bool commas>
+QUOR_ALWAYS_INLINE void find_line_masks(run_masks *masks, const stretch_masks &raw) {
+    bool odd_carry = false;
+    bool delimiter_comma_carry = false;
+    bool digit_comma_carry = false;
+    bool plain_carry = false;
+    bool after_field_carry = false;
+    bool comma_run_carry = false;
+    std::uint64_t field_byte_before = 0; // bit 63: the byte before the word is a field's
+    std::uint64_t digit_before = 0;      // bit 63: it is a digit
+    for (std::size_t w = 0; w < masks->words; ++w) {
+        const std::uint64_t starts = masks->index.starts[w];
+        const std::uint64_t line_feeds = masks->index.line_feeds[w];
+        const std::uint64_t digits = raw.digits[w];
+        const std::uint64_t digit_after = (digits >> 1) | (raw.digits[w + 1] << 63);
+        const std::uint64_t numbers = starts & (digits | (raw.signs[w] & digit_after));
+        const std::uint64_t odd = starts & ~numbers;
+        masks->odd_lines[w] = lines_holding(odd & ~line_feeds, line_feeds, &odd_carry) | (odd & line_feeds);
+        if (!commas) {
+            continue;
+        }
+        const std::uint64_t delimiters = raw.delimiters[w];
+        const std::uint64_t comma_bytes = raw.commas[w];
+        const std::uint64_t field_bytes = ~delimiters & ~line_feeds;
+        // A comma alone between two digits; any other one is a delimiter.
+        const std::uint64_t digit_comma = comma_bytes & ((digits << 1) | (digit_before >> 63)) & digit_after;
+        // A run of delimiters without a comma, a field before it and a
+        // field after it.
+        const std::uint64_t first_after_field = delimiters & ((field_bytes << 1) | (field_byte_before >> 63));
+        const std::uint64_t after_field = after_runs_holding(first_after_field, delimiters, &after_field_carry);
+        const std::uint64_t after_comma = after_runs_holding(comma_bytes, delimiters, &comma_run_carry);
+        const std::uint64_t plain = after_field & ~after_comma & starts & ~line_feeds;
+        masks->delimiter_comma_lines[w] = lines_holding(comma_bytes & ~digit_comma, line_feeds, &delimiter_comma_carry);
+        masks->decimal_comma_lines[w] = lines_holding(digit_comma, line_feeds, &digit_comma_carry) &
+                                        lines_holding(plain, line_feeds, &plain_carry);
+        field_byte_before = field_bytes;
+        digit_before = digits;
+    }
+}
+
+// Adds the lines that end in word `w` of the run as lines like the one
+// before them where they are: each holds `repeated->fields` fields, each
+// with a number (the word's starts all but the lines' own), no lone line
+// feed, and no comma of a kind not seen before. Sets *open to the starts of
+// the line that goes on into the next word, whatever it returns.
+template <class kernels, bool commas>
+QUOR_ALWAYS_INLINE bool add_repeated_word(const inspector &state, const run_masks &masks, std::size_t w,
+                                          repeated_lines *repeated, std::uint64_t *open) {
+    const std::uint64_t starts = masks.index.starts[w];
+    const std::uint64_t line_feeds = masks.index.line_feeds[w];
+    const run_totals &totals = state.counted.totals;
+    const bool like = repeated->fields != 0 && masks.odd_lines[w] == 0 &&
+                      (!commas || ((masks.delimiter_comma_lines[w] == 0 || totals.delimiter_comma.lines != 0) &&
+                                   (masks.decimal_comma_lines[w] == 0 || totals.decimal_comma.lines != 0)));
+    if (!kernels::lines_of_fields(starts, line_feeds, repeated->fields, open) || !like) {
+        return false;
+    }
+    repeated->lines += static_cast<std::uint64_t>(kernels::count_bits(line_feeds));
+    if (commas) {
+        repeated->delimiter_comma_lines += static_cast<std::uint64_t>(kernels::count_bits(masks.delimiter_comma_lines[w]));
+        repeated->decimal_comma_lines += static_cast<std::uint64_t>(kernels::count_bits(masks.decimal_comma_lines[w]));
+    }
+    return true;
+}
+
+// The data line that starts at byte `line` of a run of whole lines that the
+// field index describes: its fields are the index's starts up to its line
+// feed, a start at the line feed itself being the lone line feed of a line
+// that ends in a delimiter (or of a blank line). With `returns`, the run
+// holds carriage returns: a start at the one the translation drops before a
+// line feed is that lone line feed too. With `commas`, the delimiters before
+// each field are looked at for decimal commas. Returns the next line's
+// start.
+template <bool returns, bool commas>
+QUOR_ALWAYS_INLINE std::size_t inspect_indexed_line(inspector *state, repeated_lines *repeated,
+                                                    const field_index &index, const unsigned char *begin,
+                                                    std::size_t line, const unsigned char *readable,
+                                                    bool lone_returns) {
+    data_line_facts facts{};
+    const unsigned char *const line_begin = begin + line;
+    bool lone_line_feed = false;
+    std::size_t from = line;
+    for (;; from += 64) {
+        std::uint64_t starts = bits_from(index.starts, from);
+        const std::uint64_t line_feeds = bits_from(index.line_feeds, from);
+        // The starts up to and including the line's line feed.
+        const std::uint64_t lowest_line_feed = line_feeds & (~line_feeds + 1);
+        starts &= line_feeds == 0 ? ~std::uint64_t{0} : lowest_line_feed | (lowest_line_feed - 1);
+        lone_line_feed = (starts & lowest_line_feed) != 0;
+        starts &= ~lowest_line_feed;
+        for (; starts != 0; starts &= starts - 1) {
+            const unsigned char *const field = begin + from + lowest_set_bit(starts);
+            if (returns && field[0] == '\r' && field[1] == '\n') {
+                lone_line_feed = true;
+                continue;
+            }
+            ++facts.fields;
+            facts.with_number += holds_number(field, readable) ? 1 : 0;
+            if (commas) {
+                note_delimiters_before(&facts, line_begin, field, true);
+            }
+        }
+        if (line_feeds != 0) {
+            from += static_cast<std::size_t>(lowest_set_bit(line_feeds));
+            break;
+        }
+    }
+    const unsigned char *const line_feed = begin + from;
+    const bool dropped = returns && line_feed != line_begin && line_feed[-1] == '\r';
+    const unsigned char *const text_end = line_feed - (dropped ? 1 : 0);
+    if (returns && lone_returns) {
+        facts.carriage_return =
+            std::memchr(line_begin, '\r', static_cast<std::size_t>(text_end - line_begin)) != nullptr;
+    }
+    if (commas && lone_line_feed) {
+        note_delimiters_before(&facts, line_begin, text_end, false);
+    }
+    facts.taken = facts.fields + (lone_line_feed ? 1 : 0);
+    facts.begin = line_begin;
+    facts.content_end = line_feed;
+    add_run_line(state, repeated, facts, readable);
+    return from + 1;
+}
+
+// The data lines of a run of whole lines from its masks: a word whose lines
+// are all like the ones before them is added at once, by its bits; the
+// lines of any other word one by one.
+template <class kernels, bool returns, bool commas>
+QUOR_ALWAYS_INLINE void inspect_indexed_run(inspector *state, const run_masks &masks, const unsigned char *begin,
+                                            const unsigned char *readable) {
+    const bool lone_returns = returns && masks.lone_carriage_return;
     repeated_lines repeated{};
-    for (std::size_t line = 0; line < length;) {
-        data_line_facts facts{};
-        const unsigned char *const line_begin = begin + line;
-        bool lone_line_feed = false;
-        std::size_t from = line;
-        for (;; from += 64) {
-            std::uint64_t starts = bits_from(index.starts, from);
-            const std::uint64_t line_feeds = bits_from(index.line_feeds, from);
-            // The starts up to and including the line's line feed.
-            const std::uint64_t lowest_line_feed = line_feeds & (~line_feeds + 1);
-            starts &= line_feeds == 0 ? ~std::uint64_t{0} : lowest_line_feed | (lowest_line_feed - 1);
-            lone_line_feed = (starts & lowest_line_feed) != 0;
-            starts &= ~lowest_line_feed;
-            // Counted one by one, not by a population count, which the
-            // x86-64 baseline lacks.
-            for (; starts != 0; starts &= starts - 1) {
-                const unsigned char *const field = begin + from + lowest_set_bit(starts);
-                if (returns && field[0] == '\r' && field[1] == '\n') {
-                    lone_line_feed = true;
-                    continue;
-                }
-                ++facts.fields;
-                facts.with_number += holds_number(field, readable) ? 1 : 0;
-                if (commas) {
-                    note_delimiters_before(&facts, line_begin, field, true);
-                }
+    std::size_t line = 0;
+    std::uint64_t open = 0; // the starts of the line at `line` in the words before
+    for (std::size_t w = 0; w < masks.words; ++w) {
+        const std::uint64_t line_feeds = masks.index.line_feeds[w];
+        if (line_feeds == 0) {
+            open += static_cast<std::uint64_t>(kernels::count_bits(masks.index.starts[w]));
+            continue;
+        }
+        const int last = 63 - zeros_above_highest_bit(line_feeds);
+        const std::size_t next = k_stretch_size * w + static_cast<std::size_t>(last) + 1;
+        if (lone_returns || !add_repeated_word<kernels, commas>(*state, masks, w, &repeated, &open)) {
+            while (line < next) {
+                line = inspect_indexed_line<returns, commas>(state, &repeated, masks.index, begin, line, readable,
+                                                             lone_returns);
             }
-            if (line_feeds != 0) {
-                from += static_cast<std::size_t>(lowest_set_bit(line_feeds));
-                break;
-            }
+            const std::uint64_t after_last = last == 63 ? 0 : ~std::uint64_t{0} << (last + 1);
+            open = static_cast<std::uint64_t>(kernels::count_bits(masks.index.starts[w] & after_last));
         }
-        const unsigned char *const line_feed = begin + from;
-        const bool dropped = returns && line_feed != line_begin && line_feed[-1] == '\r';
-        const unsigned char *const text_end = line_feed - (dropped ? 1 : 0);
-        if (returns && lone_returns) {
-            facts.carriage_return =
-                std::memchr(line_begin, '\r', static_cast<std::size_t>(text_end - line_begin)) != nullptr;
-        }
-        if (commas && lone_line_feed) {
-            note_delimiters_before(&facts, line_begin, text_end, false);
-        }
-        facts.taken = facts.fields + (lone_line_feed ? 1 : 0);
-        facts.begin = line_begin;
-        facts.content_end = line_feed;
-        add_run_line(state, &repeated, facts, readable);
-        line = from + 1;
+        line = next;
     }
     if (repeated.lines != 0) {
         add_repeated_lines(state, &repeated);
@@ -755,23 +890,38 @@ void inspect_indexed_run(inspector *state, const field_index &index, const unsig
     state->last_complete = true;
 }
 
-// The data lines of a run of whole lines, from the field index.
+// The data lines of a run of whole lines, from its masks; false where they
+// do not describe it (a tab, or a zero byte, which hides the rest of its
+// line), and it is inspected line by line.
+struct run_inspection {
+    template <class kernels>
+    QUOR_ALWAYS_INLINE static bool with(inspector *state, const unsigned char *begin, const unsigned char *end,
+                                        const unsigned char *readable) {
+        run_masks masks;   // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
+        stretch_masks raw; // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
+        find_run_masks<kernels>(begin, end, &masks, &raw);
+        if (masks.zero || masks.tab) {
+            return false;
+        }
+        if (masks.comma) {
+            find_line_masks<true>(&masks, raw);
+            masks.carriage_return ? inspect_indexed_run<kernels, true, true>(state, masks, begin, readable)
+                                  : inspect_indexed_run<kernels, false, true>(state, masks, begin, readable);
+        } else {
+            find_line_masks<false>(&masks, raw);
+            masks.carriage_return ? inspect_indexed_run<kernels, true, false>(state, masks, begin, readable)
+                                  : inspect_indexed_run<kernels, false, false>(state, masks, begin, readable);
+        }
+        return true;
+    }
+};
+
 bool inspect_indexed(inspector *state, const unsigned char *begin, const unsigned char *end,
                      const unsigned char *readable) {
-    const run_bytes bytes = find_run_bytes(begin, end);
-    field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by index_run
-    if (bytes.tab || !index_run(*state, begin, end, &index)) {
-        return false;
+    if (state->kernels != batch_kernel_choice::none) {
+        return run_with_batch_kernels<run_inspection>(state->kernels, state, begin, end, readable);
     }
-    if (bytes.carriage_return) {
-        const bool lone = holds_lone_carriage_return(begin, end);
-        bytes.comma ? inspect_indexed_run<true, true>(state, index, begin, end, readable, lone)
-                    : inspect_indexed_run<true, false>(state, index, begin, end, readable, lone);
-    } else {
-        bytes.comma ? inspect_indexed_run<false, true>(state, index, begin, end, readable, false)
-                    : inspect_indexed_run<false, false>(state, index, begin, end, readable, false);
-    }
-    return true;
+    return run_inspection::with<baseline_batch_kernels>(state, begin, end, readable);
 }
 
 // The data lines of a run of whole lines in the block, [begin, end): each

@@ -50,6 +50,15 @@
 #define QUOR_X86_64 0
 #endif
 
+// QUOR_SOFTWARE_POPCOUNT is 1 on x86 where the build's baseline lacks the
+// POPCNT instruction: a count of bits there may become a call into the
+// compiler's support library, which the kernels count by halves instead.
+#if (defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)) && !defined(__POPCNT__)
+#define QUOR_SOFTWARE_POPCOUNT 1
+#else
+#define QUOR_SOFTWARE_POPCOUNT 0
+#endif
+
 #ifndef QUOR_USE_NEON
 #if (defined(__aarch64__) || defined(_M_ARM64)) && !defined(__ARM_BIG_ENDIAN)
 #define QUOR_USE_NEON 1
