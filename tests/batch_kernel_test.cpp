@@ -15,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "kernel/batch_kernel_sets.h"
+#include "kernel/instruction_set.h"
+#if QUOR_USE_AVX512
+#include "kernel/avx512_bmi2_batch_kernels.h"
+#endif
 #include "number/convert_field.h"
 #include "number/power_of_five_table.h"
 #include "support/bits.h"
@@ -100,7 +104,23 @@ TYPED_TEST(BatchKernels, StretchMasksMatchEachByte) {
     }
 }
 
-TYPED_TEST(BatchKernels, TextMasksMatchEachByte) {
+// The inspection's kernels: those of every set, and of the AVX-512 set
+// that the inspection compiles with BMI2 besides.
+template <class set> class InspectionKernels : public ::testing::Test {};
+
+template <class list, class set> struct with_set;
+template <class... sets, class set> struct with_set<quor::batch_kernel_set_list<sets...>, set> {
+    using type = quor::batch_kernel_set_list<sets..., set>;
+};
+#if QUOR_USE_AVX512
+using inspection_sets =
+    gtest_types<with_set<quor::compiled_batch_kernel_sets, quor::avx512_bmi2_batch_kernels>::type>::type;
+#else
+using inspection_sets = compiled_sets;
+#endif
+TYPED_TEST_SUITE(InspectionKernels, inspection_sets);
+
+TYPED_TEST(InspectionKernels, TextMasksMatchEachByte) {
     if (!runs_here<TypeParam>()) {
         GTEST_SKIP() << "the processor lacks " << TypeParam::name;
     }
@@ -131,7 +151,7 @@ TYPED_TEST(BatchKernels, TextMasksMatchEachByte) {
 
 // Random words of starts and line feeds (none on the same bit), mostly with
 // lines of one field count, against a count bit by bit.
-TYPED_TEST(BatchKernels, LinesOfFieldsMatchACountBitByBit) {
+TYPED_TEST(InspectionKernels, LinesOfFieldsMatchACountBitByBit) {
     if (!runs_here<TypeParam>()) {
         GTEST_SKIP() << "the processor lacks " << TypeParam::name;
     }
@@ -167,7 +187,9 @@ TYPED_TEST(BatchKernels, LinesOfFieldsMatchACountBitByBit) {
         }
         ASSERT_EQ(TypeParam::count_bits(starts), std::popcount(starts)) << round;
         std::uint64_t after = open;
-        ASSERT_EQ(TypeParam::lines_of_fields(starts, line_feeds, fields, &after), expected) << round;
+        ASSERT_EQ(TypeParam::lines_of_fields(starts, line_feeds, fields, TypeParam::line_pattern(fields), &after),
+                  expected)
+            << round;
         ASSERT_EQ(after, count) << round;
     }
 }

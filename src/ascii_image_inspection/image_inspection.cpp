@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "base/bit_scan.h"
 #include "base/byte_class.h"
 #include "base/inline_hints.h"
 #include "kernel/batch_kernel_sets.h"
+#include "kernel/instruction_set.h"
+#if QUOR_USE_AVX512
+#include "kernel/avx512_bmi2_batch_kernels.h"
+#endif
 #include "kernel/word_digits.h"
 #include "number/convert_field.h"
 #include "platform/file_source.h"
@@ -366,6 +371,20 @@ struct first_lines_taking {
     std::size_t waiting_count;
 };
 
+// Most data lines are like the line before them: as many fields, each
+// with a number, and nothing else to note but commas of a kind that an
+// earlier line has shown. Once the first data lines are kept (they may be
+// a header), such a line changes only counts that the lines before it have
+// already started: the first line of each kind, the smallest and largest
+// counts and every first line stay as they are. A run of them is added at
+// once.
+struct repeated_lines {
+    std::uint64_t fields; // 0: no line of a run is like the last one added
+    std::uint64_t lines;  // lines like it, waiting to be added
+    std::uint64_t delimiter_comma_lines;
+    std::uint64_t decimal_comma_lines;
+};
+
 struct inspector {
     image_inspection *result;
     first_lines_taking firsts;
@@ -383,6 +402,8 @@ struct inspector {
     bool last_complete = true;                               // the last line ended in a line feed or was full
     bool by_index = true;                                    // runs of whole lines from the field index
     batch_kernel_choice kernels = batch_kernel_choice::none; // the set that finds the field index's byte masks
+    bool bmi2 = false; // an AVX-512 set is run as avx512_bmi2_batch_kernels
+    repeated_lines repeated{}; // from one run of whole lines into the next
 };
 
 mistake_lines *mistake_of(inspector *state, mistake_kind kind) {
@@ -511,20 +532,6 @@ QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &f
     }
 }
 
-// Most data lines are like the line before them: as many fields, each
-// with a number, and nothing else to note but commas of a kind that an
-// earlier line has shown. Once the first data lines are kept (they may be
-// a header), such a line changes only counts that the lines before it have
-// already started: the first line of each kind, the smallest and largest
-// counts and every first line stay as they are. A run of them is added at
-// once.
-struct repeated_lines {
-    std::uint64_t fields; // 0: no line of a run is like the last one added
-    std::uint64_t lines;  // lines like it, waiting to be added
-    std::uint64_t delimiter_comma_lines;
-    std::uint64_t decimal_comma_lines;
-};
-
 QUOR_ALWAYS_INLINE bool is_repeated_line(const inspector &state, const repeated_lines &repeated,
                                          const data_line_facts &facts) {
     const run_totals &totals = state.counted.totals;
@@ -547,6 +554,15 @@ QUOR_NEVER_INLINE void add_repeated_lines(inspector *state, repeated_lines *repe
     state->counted.lines_per_field_count[fields] += lines;
     state->places.whole_lines[fields] += lines;
     *repeated = repeated_lines{fields, 0, 0, 0};
+}
+
+// Adds the lines like the one before them that wait, before a line that
+// is not part of a run of whole lines.
+void add_waiting_repeated_lines(inspector *state) {
+    if (state->repeated.lines != 0) {
+        add_repeated_lines(state, &state->repeated);
+    }
+    state->repeated.fields = 0;
 }
 
 // Adds a line of a run of whole lines, where it can as one more of the
@@ -572,6 +588,7 @@ QUOR_ALWAYS_INLINE void add_run_line(inspector *state, repeated_lines *repeated,
 // A line that read_line yields: a header line, or a data line that is not
 // part of a run of whole lines in the block.
 void inspect_line(inspector *state, const line_reader &reader, const line_view &line) {
+    add_waiting_repeated_lines(state);
     const std::uint64_t number = start_line(state);
     const bool in_block = line.begin != reader.line_buffer;
     const auto length = static_cast<std::size_t>(line.end - line.begin);
@@ -653,21 +670,24 @@ struct run_masks {
 // `marks` (none at a line feed): adding a mark to a line's run of ones in
 // ~line_feeds carries into its line feed, once. `carry` takes a line from
 // one word into the next.
-QUOR_ALWAYS_INLINE std::uint64_t lines_holding(std::uint64_t marks, std::uint64_t line_feeds, bool *carry) {
-    const std::uint64_t others = ~line_feeds;
-    const std::uint64_t sum = others + marks;
-    const std::uint64_t total = sum + (*carry ? 1 : 0);
-    *carry = sum < others || total < sum;
-    return total & line_feeds;
+//
+// Carries are words of 0 or 1, summed without a branch: which way they go
+// is a coin's toss in many files.
+QUOR_ALWAYS_INLINE std::uint64_t add_with_carry(std::uint64_t a, std::uint64_t b, std::uint64_t *carry) {
+    const std::uint64_t sum = a + b;
+    const std::uint64_t total = sum + *carry;
+    *carry = static_cast<std::uint64_t>(sum < a) | static_cast<std::uint64_t>(total < sum);
+    return total;
+}
+
+QUOR_ALWAYS_INLINE std::uint64_t lines_holding(std::uint64_t marks, std::uint64_t line_feeds, std::uint64_t *carry) {
+    return add_with_carry(~line_feeds, marks, carry) & line_feeds;
 }
 
 // The bit after each run of `run` bits that holds a bit of `marks` (each
 // a bit of `run`): the same carry along a run of delimiters.
-QUOR_ALWAYS_INLINE std::uint64_t after_runs_holding(std::uint64_t marks, std::uint64_t run, bool *carry) {
-    const std::uint64_t sum = run + marks;
-    const std::uint64_t total = sum + (*carry ? 1 : 0);
-    *carry = sum < run || total < sum;
-    return total & ~run;
+QUOR_ALWAYS_INLINE std::uint64_t after_runs_holding(std::uint64_t marks, std::uint64_t run, std::uint64_t *carry) {
+    return add_with_carry(run, marks, carry) & ~run;
 }
 
 // The raw masks of every stretch of the run, and a zero word after them.
@@ -718,10 +738,12 @@ QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigne
                         (return_at_end & ~bytes.line_feeds & 1);
         return_at_end = carriage_returns >> 63;
     }
-    for (std::uint64_t *word : {masks->index.starts, masks->index.line_feeds, raw->delimiters, raw->digits,
-                                raw->signs, raw->commas}) {
-        word[words] = 0;
-    }
+    masks->index.starts[words] = 0;
+    masks->index.line_feeds[words] = 0;
+    raw->delimiters[words] = 0;
+    raw->digits[words] = 0;
+    raw->signs[words] = 0;
+    raw->commas[words] = 0;
     masks->words = words;
     masks->zero = zeros != 0;
     masks->tab = tabs != 0;
@@ -734,12 +756,12 @@ QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigne
 // facts that examine_data_line finds field by field.
 template <bool commas>
 QUOR_ALWAYS_INLINE void find_line_masks(run_masks *masks, const stretch_masks &raw) {
-    bool odd_carry = false;
-    bool delimiter_comma_carry = false;
-    bool digit_comma_carry = false;
-    bool plain_carry = false;
-    bool after_field_carry = false;
-    bool comma_run_carry = false;
+    std::uint64_t odd_carry = 0;
+    std::uint64_t delimiter_comma_carry = 0;
+    std::uint64_t digit_comma_carry = 0;
+    std::uint64_t plain_carry = 0;
+    std::uint64_t after_field_carry = 0;
+    std::uint64_t comma_run_carry = 0;
     std::uint64_t field_byte_before = 0; // bit 63: the byte before the word is a field's
     std::uint64_t digit_before = 0;      // bit 63: it is a digit
     for (std::size_t w = 0; w < masks->words; ++w) {
@@ -777,16 +799,18 @@ QUOR_ALWAYS_INLINE void find_line_masks(run_masks *masks, const stretch_masks &r
 // with a number (the word's starts all but the lines' own), no lone line
 // feed, and no comma of a kind not seen before. Sets *open to the starts of
 // the line that goes on into the next word, whatever it returns.
+//
+// `pattern` is the set's line_pattern of the repeated field count.
 template <class kernels, bool commas>
 QUOR_ALWAYS_INLINE bool add_repeated_word(const inspector &state, const run_masks &masks, std::size_t w,
-                                          repeated_lines *repeated, std::uint64_t *open) {
-    const std::uint64_t starts = masks.index.starts[w];
+                                          repeated_lines *repeated, std::uint64_t pattern, std::uint64_t *open) {
     const std::uint64_t line_feeds = masks.index.line_feeds[w];
+    const std::uint64_t starts = masks.index.starts[w] & ~line_feeds;
     const run_totals &totals = state.counted.totals;
     const bool like = repeated->fields != 0 && masks.odd_lines[w] == 0 &&
                       (!commas || ((masks.delimiter_comma_lines[w] == 0 || totals.delimiter_comma.lines != 0) &&
                                    (masks.decimal_comma_lines[w] == 0 || totals.decimal_comma.lines != 0)));
-    if (!kernels::lines_of_fields(starts, line_feeds, repeated->fields, open) || !like) {
+    if (!kernels::lines_of_fields(starts, line_feeds, repeated->fields, pattern, open) || !like) {
         return false;
     }
     repeated->lines += static_cast<std::uint64_t>(kernels::count_bits(line_feeds));
@@ -863,9 +887,11 @@ template <class kernels, bool returns, bool commas>
 QUOR_ALWAYS_INLINE void inspect_indexed_run(inspector *state, const run_masks &masks, const unsigned char *begin,
                                             const unsigned char *readable) {
     const bool lone_returns = returns && masks.lone_carriage_return;
-    repeated_lines repeated{};
+    repeated_lines repeated = state->repeated;
     std::size_t line = 0;
     std::uint64_t open = 0; // the starts of the line at `line` in the words before
+    std::uint64_t pattern_fields = 0;
+    std::uint64_t pattern = kernels::line_pattern(0);
     for (std::size_t w = 0; w < masks.words; ++w) {
         const std::uint64_t line_feeds = masks.index.line_feeds[w];
         if (line_feeds == 0) {
@@ -874,7 +900,11 @@ QUOR_ALWAYS_INLINE void inspect_indexed_run(inspector *state, const run_masks &m
         }
         const int last = 63 - zeros_above_highest_bit(line_feeds);
         const std::size_t next = k_stretch_size * w + static_cast<std::size_t>(last) + 1;
-        if (lone_returns || !add_repeated_word<kernels, commas>(*state, masks, w, &repeated, &open)) {
+        if (repeated.fields != pattern_fields) {
+            pattern_fields = repeated.fields;
+            pattern = kernels::line_pattern(pattern_fields);
+        }
+        if (lone_returns || !add_repeated_word<kernels, commas>(*state, masks, w, &repeated, pattern, &open)) {
             while (line < next) {
                 line = inspect_indexed_line<returns, commas>(state, &repeated, masks.index, begin, line, readable,
                                                              lone_returns);
@@ -884,9 +914,7 @@ QUOR_ALWAYS_INLINE void inspect_indexed_run(inspector *state, const run_masks &m
         }
         line = next;
     }
-    if (repeated.lines != 0) {
-        add_repeated_lines(state, &repeated);
-    }
+    state->repeated = repeated;
     state->last_complete = true;
 }
 
@@ -897,6 +925,14 @@ struct run_inspection {
     template <class kernels>
     QUOR_ALWAYS_INLINE static bool with(inspector *state, const unsigned char *begin, const unsigned char *end,
                                         const unsigned char *readable) {
+#if QUOR_USE_AVX512
+        if constexpr (std::is_base_of_v<avx512_batch_kernels, kernels> &&
+                      !std::is_same_v<kernels, avx512_bmi2_batch_kernels>) {
+            if (state->bmi2) {
+                return avx512_bmi2_batch_kernels::run<run_inspection>(state, begin, end, readable);
+            }
+        }
+#endif
         run_masks masks;   // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
         stretch_masks raw; // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
         find_run_masks<kernels>(begin, end, &masks, &raw);
@@ -930,6 +966,7 @@ void inspect_run(inspector *state, const line_reader &reader, const unsigned cha
     if (state->by_index && inspect_indexed(state, begin, end, reader.limit + k_padding)) {
         return;
     }
+    add_waiting_repeated_lines(state);
     const rare_bytes rare = find_rare_bytes(begin, end);
     const unsigned char *const readable = reader.limit + k_padding;
     for (const unsigned char *line = begin; line != end;) {
@@ -1096,6 +1133,7 @@ void advise(inspector *state) {
 }
 
 void finish(inspector *state, bool ended_by_end_of_file_byte) {
+    add_waiting_repeated_lines(state);
     image_inspection *const result = state->result;
     const run_totals &counted = state->counted.totals;
     result->data_lines = counted.lines;
@@ -1172,6 +1210,10 @@ bool inspect_image(const char *path, image_inspection *inspection, bool by_index
     state.by_index = by_index;
     state.regular = source.regular;
     state.kernels = choose_batch_kernels();
+#if QUOR_USE_AVX512
+    state.bmi2 = state.kernels != batch_kernel_choice::none &&
+                 avx512_bmi2_batch_kernels::runs_on(find_batch_kernel_features());
+#endif
     line_view line{};
     // Header lines one by one; data lines a run of whole lines at a time where
     // the block holds one, as the reader takes them.

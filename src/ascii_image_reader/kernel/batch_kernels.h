@@ -10,14 +10,17 @@
 //                                      carriage returns and tabs (for the
 //                                      inspection, which counts by masks)
 //   int count_bits(x)                  the set bits of a word
-//   bool lines_of_fields(starts, line_feeds, fields, open)
+//   std::uint64_t line_pattern(fields) what lines_of_fields needs to know of
+//                                      `fields`, found once for many words
+//   bool lines_of_fields(starts, line_feeds, fields, pattern, open)
 //                                      whether each line that ends at a
-//                                      bit of line_feeds (not 0) holds
-//                                      `fields` bits of starts, the line
-//                                      the word begins in holding *open of
-//                                      them before it; *open becomes the
-//                                      starts after the last line feed
-//                                      (always, whatever the answer)
+//                                      bit of line_feeds (not 0, and no bit
+//                                      of starts) holds `fields` bits of
+//                                      starts, the line the word begins in
+//                                      holding *open of them before it;
+//                                      *open becomes the starts after the
+//                                      last line feed (always, whatever the
+//                                      answer)
 //   std::uint32_t store_short_numbers(run, offsets, present, slots)
 //                                      for each lane k of `present` (bits
 //                                      0-7), the field at run + offsets[k]
@@ -182,8 +185,10 @@ struct portable_batch_kernels {
         return all;
     }
 
+    static std::uint64_t line_pattern(std::uint64_t /*fields*/) { return 0; }
+
     static bool lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds, std::uint64_t fields,
-                                std::uint64_t *open) {
+                                std::uint64_t /*pattern*/, std::uint64_t *open) {
         return count_lines_of_fields<portable_batch_kernels>(starts, line_feeds, fields, open);
     }
 

@@ -90,9 +90,14 @@
 // The same with VBMI, whose byte permutes the long-number kernel takes;
 // its functions run only where the processor has it too.
 #define QUOR_AVX512_VBMI_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl,avx512vbmi")))
+// The same with BMI1 and BMI2, whose bit extraction the inspection's
+// AVX-512 set takes (avx512_bmi2_batch_kernels.h); its functions run only
+// where the processor has them too.
+#define QUOR_AVX512_BMI2_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl,bmi,bmi2")))
 #else
 #define QUOR_AVX512_TARGET
 #define QUOR_AVX512_VBMI_TARGET
+#define QUOR_AVX512_BMI2_TARGET
 #endif
 
 #if QUOR_USE_AVX2
