@@ -255,8 +255,12 @@ struct run_totals {
     std::uint64_t hidden = 0; // numbers after tabs and behind a byte-order mark
     std::uint64_t first_hidden_line = 0;
     mistake_lines tab{};
-    mistake_lines decimal_comma{};   // lines that look written with decimal commas
-    mistake_lines delimiter_comma{}; // lines with a comma used as a delimiter
+    // Lines that look written with decimal commas, and lines with a comma
+    // used as a delimiter. Only whether there is one of the second matters:
+    // once there is, both may stop counting (runs of whole lines no longer
+    // look at commas), for no decimal comma is listed then.
+    mistake_lines decimal_comma{};
+    mistake_lines delimiter_comma{};
 };
 
 struct data_run {
@@ -939,7 +943,10 @@ struct run_inspection {
         if (masks.zero || masks.tab) {
             return false;
         }
-        if (masks.comma) {
+        // Once a counted line has a comma used as a delimiter, commas are
+        // delimiters in this file (finish lists no decimal commas): no
+        // later comma changes the report, and none is looked at.
+        if (masks.comma && state->counted.totals.delimiter_comma.lines == 0) {
             find_line_masks<true>(&masks, raw);
             masks.carriage_return ? inspect_indexed_run<kernels, true, true>(state, masks, begin, readable)
                                   : inspect_indexed_run<kernels, false, true>(state, masks, begin, readable);
