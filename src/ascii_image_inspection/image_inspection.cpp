@@ -652,14 +652,10 @@ QUOR_ALWAYS_INLINE void note_delimiters_before(data_line_facts *facts, const uns
 }
 
 // What a run of whole lines holds, for the whole run at once: the field
-// index, and for each line, at the bit of its line feed, whether it is
-// unlike the lines that are added by the word (run_mask_words below).
+// index, and for each line, at the bit of its line feed, the commas that
+// make it unlike the lines that are added by the word (add_repeated_word).
 struct run_masks {
     field_index index;
-    // Lines with a field that may hold no number (its first byte is no
-    // digit, nor a sign before one: the conversion decides), or a lone line
-    // feed (a blank line, or a delimiter before the line feed).
-    std::uint64_t odd_lines[k_run_stretches + 1];
     std::uint64_t delimiter_comma_lines[k_run_stretches + 1];
     std::uint64_t decimal_comma_lines[k_run_stretches + 1]; // as looks_decimal_comma says
     std::size_t words;
@@ -756,11 +752,9 @@ QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigne
     masks->comma = commas != 0;
 }
 
-// The line facts of each word that run_mask_words reads: by bits, the
-// facts that examine_data_line finds field by field.
-template <bool commas>
-QUOR_ALWAYS_INLINE void find_line_masks(run_masks *masks, const stretch_masks &raw) {
-    std::uint64_t odd_carry = 0;
+// The comma facts of each line that add_repeated_word reads: by bits,
+// what note_delimiters finds delimiter by delimiter.
+QUOR_ALWAYS_INLINE void find_comma_masks(run_masks *masks, const stretch_masks &raw) {
     std::uint64_t delimiter_comma_carry = 0;
     std::uint64_t digit_comma_carry = 0;
     std::uint64_t plain_carry = 0;
@@ -773,12 +767,6 @@ QUOR_ALWAYS_INLINE void find_line_masks(run_masks *masks, const stretch_masks &r
         const std::uint64_t line_feeds = masks->index.line_feeds[w];
         const std::uint64_t digits = raw.digits[w];
         const std::uint64_t digit_after = (digits >> 1) | (raw.digits[w + 1] << 63);
-        const std::uint64_t numbers = starts & (digits | (raw.signs[w] & digit_after));
-        const std::uint64_t odd = starts & ~numbers;
-        masks->odd_lines[w] = lines_holding(odd & ~line_feeds, line_feeds, &odd_carry) | (odd & line_feeds);
-        if (!commas) {
-            continue;
-        }
         const std::uint64_t delimiters = raw.delimiters[w];
         const std::uint64_t comma_bytes = raw.commas[w];
         const std::uint64_t field_bytes = ~delimiters & ~line_feeds;
@@ -798,11 +786,11 @@ QUOR_ALWAYS_INLINE void find_line_masks(run_masks *masks, const stretch_masks &r
     }
 }
 
-// Adds the lines that end in word `w` of the run as lines like the one
-// before them where they are: each holds `repeated->fields` fields, each
-// with a number (the word's starts all but the lines' own), no lone line
-// feed, and no comma of a kind not seen before. Sets *open to the starts of
-// the line that goes on into the next word, whatever it returns.
+// Adds the lines that end in word `w` of the run, which hold no field that
+// may lack a number and no lone line feed, as lines like the one before
+// them where they are: each holds `repeated->fields` fields and no comma
+// of a kind not seen before. Sets *open to the starts of the line that goes
+// on into the next word, whatever it returns.
 //
 // `pattern` is the set's line_pattern of the repeated field count.
 template <class kernels, bool commas>
@@ -811,7 +799,7 @@ QUOR_ALWAYS_INLINE bool add_repeated_word(const inspector &state, const run_mask
     const std::uint64_t line_feeds = masks.index.line_feeds[w];
     const std::uint64_t starts = masks.index.starts[w] & ~line_feeds;
     const run_totals &totals = state.counted.totals;
-    const bool like = repeated->fields != 0 && masks.odd_lines[w] == 0 &&
+    const bool like = repeated->fields != 0 &&
                       (!commas || ((masks.delimiter_comma_lines[w] == 0 || totals.delimiter_comma.lines != 0) &&
                                    (masks.decimal_comma_lines[w] == 0 || totals.decimal_comma.lines != 0)));
     if (!kernels::lines_of_fields(starts, line_feeds, repeated->fields, pattern, open) || !like) {
@@ -887,34 +875,47 @@ QUOR_ALWAYS_INLINE std::size_t inspect_indexed_line(inspector *state, repeated_l
 // The data lines of a run of whole lines from its masks: a word whose lines
 // are all like the ones before them is added at once, by its bits; the
 // lines of any other word one by one.
+//
+// A field may lack a number where its first byte is no digit, nor a sign
+// before one (the conversion decides); a start at a line feed is a lone line
+// feed; both are looked at line by line.
 template <class kernels, bool returns, bool commas>
-QUOR_ALWAYS_INLINE void inspect_indexed_run(inspector *state, const run_masks &masks, const unsigned char *begin,
-                                            const unsigned char *readable) {
+QUOR_ALWAYS_INLINE void inspect_indexed_run(inspector *state, const run_masks &masks, const stretch_masks &raw,
+                                            const unsigned char *begin, const unsigned char *readable) {
     const bool lone_returns = returns && masks.lone_carriage_return;
     repeated_lines repeated = state->repeated;
     std::size_t line = 0;
-    std::uint64_t open = 0; // the starts of the line at `line` in the words before
+    std::uint64_t open = 0;     // the starts of the line at `line` in the words before
+    std::uint64_t odd_open = 0; // its starts there that may lack a number
     std::uint64_t pattern_fields = 0;
     std::uint64_t pattern = kernels::line_pattern(0);
     for (std::size_t w = 0; w < masks.words; ++w) {
+        const std::uint64_t starts = masks.index.starts[w];
         const std::uint64_t line_feeds = masks.index.line_feeds[w];
+        const std::uint64_t digits = raw.digits[w];
+        const std::uint64_t digit_after = (digits >> 1) | (raw.digits[w + 1] << 63);
+        const std::uint64_t odd = starts & ~(digits | (raw.signs[w] & digit_after));
         if (line_feeds == 0) {
-            open += static_cast<std::uint64_t>(kernels::count_bits(masks.index.starts[w]));
+            open += static_cast<std::uint64_t>(kernels::count_bits(starts));
+            odd_open |= odd;
             continue;
         }
         const int last = 63 - zeros_above_highest_bit(line_feeds);
         const std::size_t next = k_stretch_size * w + static_cast<std::size_t>(last) + 1;
+        const std::uint64_t up_to_last = (std::uint64_t{2} << last) - 1;
+        const bool odd_lines = (odd_open | (odd & up_to_last)) != 0;
+        odd_open = odd & ~up_to_last;
         if (repeated.fields != pattern_fields) {
             pattern_fields = repeated.fields;
             pattern = kernels::line_pattern(pattern_fields);
         }
-        if (lone_returns || !add_repeated_word<kernels, commas>(*state, masks, w, &repeated, pattern, &open)) {
+        if (lone_returns || odd_lines ||
+            !add_repeated_word<kernels, commas>(*state, masks, w, &repeated, pattern, &open)) {
             while (line < next) {
                 line = inspect_indexed_line<returns, commas>(state, &repeated, masks.index, begin, line, readable,
                                                              lone_returns);
             }
-            const std::uint64_t after_last = last == 63 ? 0 : ~std::uint64_t{0} << (last + 1);
-            open = static_cast<std::uint64_t>(kernels::count_bits(masks.index.starts[w] & after_last));
+            open = static_cast<std::uint64_t>(kernels::count_bits(starts & ~up_to_last));
         }
         line = next;
     }
@@ -947,13 +948,12 @@ struct run_inspection {
         // delimiters in this file (finish lists no decimal commas): no
         // later comma changes the report, and none is looked at.
         if (masks.comma && state->counted.totals.delimiter_comma.lines == 0) {
-            find_line_masks<true>(&masks, raw);
-            masks.carriage_return ? inspect_indexed_run<kernels, true, true>(state, masks, begin, readable)
-                                  : inspect_indexed_run<kernels, false, true>(state, masks, begin, readable);
+            find_comma_masks(&masks, raw);
+            masks.carriage_return ? inspect_indexed_run<kernels, true, true>(state, masks, raw, begin, readable)
+                                  : inspect_indexed_run<kernels, false, true>(state, masks, raw, begin, readable);
         } else {
-            find_line_masks<false>(&masks, raw);
-            masks.carriage_return ? inspect_indexed_run<kernels, true, false>(state, masks, begin, readable)
-                                  : inspect_indexed_run<kernels, false, false>(state, masks, begin, readable);
+            masks.carriage_return ? inspect_indexed_run<kernels, true, false>(state, masks, raw, begin, readable)
+                                  : inspect_indexed_run<kernels, false, false>(state, masks, raw, begin, readable);
         }
         return true;
     }
