@@ -406,8 +406,8 @@ struct inspector {
     bool last_complete = true;                               // the last line ended in a line feed or was full
     bool by_index = true;                                    // runs of whole lines from the field index
     batch_kernel_choice kernels = batch_kernel_choice::none; // the set that finds the field index's byte masks
-    bool bmi2 = false; // an AVX-512 set is run as avx512_bmi2_batch_kernels
-    repeated_lines repeated{}; // from one run of whole lines into the next
+    bool bmi2 = false;                                       // an AVX-512 set is run as avx512_bmi2_batch_kernels
+    repeated_lines repeated{};                               // from one run of whole lines into the next
 };
 
 mistake_lines *mistake_of(inspector *state, mistake_kind kind) {
@@ -779,8 +779,8 @@ QUOR_ALWAYS_INLINE void find_comma_masks(run_masks *masks, const stretch_masks &
         const std::uint64_t after_comma = after_runs_holding(comma_bytes, delimiters, &comma_run_carry);
         const std::uint64_t plain = after_field & ~after_comma & starts & ~line_feeds;
         masks->delimiter_comma_lines[w] = lines_holding(comma_bytes & ~digit_comma, line_feeds, &delimiter_comma_carry);
-        masks->decimal_comma_lines[w] = lines_holding(digit_comma, line_feeds, &digit_comma_carry) &
-                                        lines_holding(plain, line_feeds, &plain_carry);
+        masks->decimal_comma_lines[w] =
+            lines_holding(digit_comma, line_feeds, &digit_comma_carry) & lines_holding(plain, line_feeds, &plain_carry);
         field_byte_before = field_bytes;
         digit_before = digits;
     }
@@ -807,7 +807,8 @@ QUOR_ALWAYS_INLINE bool add_repeated_word(const inspector &state, const run_mask
     }
     repeated->lines += static_cast<std::uint64_t>(kernels::count_bits(line_feeds));
     if (commas) {
-        repeated->delimiter_comma_lines += static_cast<std::uint64_t>(kernels::count_bits(masks.delimiter_comma_lines[w]));
+        repeated->delimiter_comma_lines +=
+            static_cast<std::uint64_t>(kernels::count_bits(masks.delimiter_comma_lines[w]));
         repeated->decimal_comma_lines += static_cast<std::uint64_t>(kernels::count_bits(masks.decimal_comma_lines[w]));
     }
     return true;
@@ -822,10 +823,9 @@ QUOR_ALWAYS_INLINE bool add_repeated_word(const inspector &state, const run_mask
 // each field are looked at for decimal commas. Returns the next line's
 // start.
 template <bool returns, bool commas>
-QUOR_ALWAYS_INLINE std::size_t inspect_indexed_line(inspector *state, repeated_lines *repeated,
-                                                    const field_index &index, const unsigned char *begin,
-                                                    std::size_t line, const unsigned char *readable,
-                                                    bool lone_returns) {
+QUOR_ALWAYS_INLINE std::size_t
+inspect_indexed_line(inspector *state, repeated_lines *repeated, const field_index &index, const unsigned char *begin,
+                     std::size_t line, const unsigned char *readable, bool lone_returns) {
     data_line_facts facts{};
     const unsigned char *const line_begin = begin + line;
     bool lone_line_feed = false;
@@ -1218,8 +1218,8 @@ bool inspect_image(const char *path, image_inspection *inspection, bool by_index
     state.regular = source.regular;
     state.kernels = choose_batch_kernels();
 #if QUOR_USE_AVX512
-    state.bmi2 = state.kernels != batch_kernel_choice::none &&
-                 avx512_bmi2_batch_kernels::runs_on(find_batch_kernel_features());
+    state.bmi2 =
+        state.kernels != batch_kernel_choice::none && avx512_bmi2_batch_kernels::runs_on(find_batch_kernel_features());
 #endif
     line_view line{};
     // Header lines one by one; data lines a run of whole lines at a time where

@@ -70,7 +70,8 @@ struct avx2_batch_kernels : portable_batch_kernels {
 
     QUOR_AVX2_TARGET static void half_text_masks(__m256i bytes, text_masks *masks, int at) {
         const __m256i digit_values = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
-        masks->digits |= bits_at(_mm256_cmpeq_epi8(_mm256_min_epu8(digit_values, _mm256_set1_epi8(9)), digit_values), at);
+        masks->digits |=
+            bits_at(_mm256_cmpeq_epi8(_mm256_min_epu8(digit_values, _mm256_set1_epi8(9)), digit_values), at);
         masks->signs |= bits_at(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('+')),
                                                 _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-'))),
                                 at);
@@ -90,9 +91,8 @@ struct avx2_batch_kernels : portable_batch_kernels {
     // every function compiled for them, into which this one is inlined.
     QUOR_ALWAYS_INLINE static int count_bits(std::uint64_t x) { return __builtin_popcountll(x); }
 
-    QUOR_ALWAYS_INLINE static bool lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds,
-                                                   std::uint64_t fields, std::uint64_t /*pattern*/,
-                                                   std::uint64_t *open) {
+    QUOR_ALWAYS_INLINE static bool lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds, std::uint64_t fields,
+                                                   std::uint64_t /*pattern*/, std::uint64_t *open) {
         return count_lines_of_fields<avx2_batch_kernels>(starts, line_feeds, fields, open);
     }
 

@@ -71,9 +71,8 @@ struct avx512_batch_kernels : portable_batch_kernels {
     // every function compiled for them, into which this one is inlined.
     QUOR_ALWAYS_INLINE static int count_bits(std::uint64_t x) { return __builtin_popcountll(x); }
 
-    QUOR_ALWAYS_INLINE static bool lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds,
-                                                   std::uint64_t fields, std::uint64_t /*pattern*/,
-                                                   std::uint64_t *open) {
+    QUOR_ALWAYS_INLINE static bool lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds, std::uint64_t fields,
+                                                   std::uint64_t /*pattern*/, std::uint64_t *open) {
         return count_lines_of_fields<avx512_batch_kernels>(starts, line_feeds, fields, open);
     }
 
