@@ -959,12 +959,78 @@ struct run_inspection {
     }
 };
 
+// The high bit of each byte of `word` that equals `byte`, and no other
+// bit: exact for every byte, with no carry from one byte into the next.
+constexpr std::uint64_t bytes_equal_to(std::uint64_t word, unsigned char byte) {
+    constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t differ = word ^ (0x0101010101010101ULL * byte);
+    return ~(((differ & low_seven) + low_seven) | differ | low_seven);
+}
+
+// Whether [begin, end) holds a carriage return that no line feed follows;
+// the byte at `end` is readable. In a file of CR LF lines every line has a
+// carriage return: one pass over the run spares each line a search.
+bool holds_lone_carriage_return(const unsigned char *begin, const unsigned char *end) {
+    const unsigned char *p = begin;
+    // The word at p and the word at p + 1: lane i of the second holds the
+    // byte after lane i of the first.
+    std::uint64_t lone = 0;
+    for (; end - p >= 8; p += 8) {
+        lone |= bytes_equal_to(load_word(p), '\r') & ~bytes_equal_to(load_word(p + 1), '\n');
+    }
+    if (lone != 0) {
+        return true;
+    }
+    for (; p != end; ++p) {
+        if (p[0] == '\r' && p[1] != '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The data lines of a run of whole lines from the field index alone, field
+// by field: where no batch kernel set runs, the text masks would cost more
+// than they spare (the x86-64 baseline has no POPCNT).
+template <bool returns, bool commas>
+void inspect_run_by_fields(inspector *state, const field_index &index, const unsigned char *begin,
+                           const unsigned char *end, const unsigned char *readable, bool lone_returns) {
+    const auto length = static_cast<std::size_t>(end - begin);
+    repeated_lines repeated = state->repeated;
+    for (std::size_t line = 0; line < length;) {
+        line = inspect_indexed_line<returns, commas>(state, &repeated, index, begin, line, readable, lone_returns);
+    }
+    state->repeated = repeated;
+    state->last_complete = true;
+}
+
+bool inspect_by_fields(inspector *state, const unsigned char *begin, const unsigned char *end,
+                       const unsigned char *readable) {
+    const auto length = static_cast<std::size_t>(end - begin);
+    field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
+    if (std::memchr(begin, '\t', length) != nullptr ||
+        !find_field_index(begin, end, &index, baseline_batch_kernels::classify_stretch)) {
+        return false;
+    }
+    // As in run_inspection: no look at commas once one is a delimiter.
+    const bool commas = state->counted.totals.delimiter_comma.lines == 0 && std::memchr(begin, ',', length) != nullptr;
+    if (std::memchr(begin, '\r', length) != nullptr) {
+        const bool lone = holds_lone_carriage_return(begin, end);
+        commas ? inspect_run_by_fields<true, true>(state, index, begin, end, readable, lone)
+               : inspect_run_by_fields<true, false>(state, index, begin, end, readable, lone);
+    } else {
+        commas ? inspect_run_by_fields<false, true>(state, index, begin, end, readable, false)
+               : inspect_run_by_fields<false, false>(state, index, begin, end, readable, false);
+    }
+    return true;
+}
+
 bool inspect_indexed(inspector *state, const unsigned char *begin, const unsigned char *end,
                      const unsigned char *readable) {
     if (state->kernels != batch_kernel_choice::none) {
         return run_with_batch_kernels<run_inspection>(state->kernels, state, begin, end, readable);
     }
-    return run_inspection::with<baseline_batch_kernels>(state, begin, end, readable);
+    return inspect_by_fields(state, begin, end, readable);
 }
 
 // The data lines of a run of whole lines in the block, [begin, end): each
