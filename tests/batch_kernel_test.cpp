@@ -4,6 +4,7 @@
 // and on a sweep of the short number's shapes; the portable one against a
 // byte-at-a-time reference for the masks, and against the field conversion
 // itself for every lane it values. A set the processor lacks is skipped.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "kernel/batch_kernel_sets.h"
+#include "kernel/instruction_set.h"
+#if QUOR_USE_AVX512
+#include "kernel/avx512_bmi2_batch_kernels.h"
+#endif
 #include "number/convert_field.h"
 #include "number/power_of_five_table.h"
 #include "support/bits.h"
@@ -96,6 +101,96 @@ TYPED_TEST(BatchKernels, StretchMasksMatchEachByte) {
         ASSERT_EQ(masks.delimiters, delimiters) << round;
         ASSERT_EQ(masks.line_feeds, line_feeds) << round;
         ASSERT_EQ(masks.zeros, zeros) << round;
+    }
+}
+
+// The inspection's kernels: those of every set, and of the AVX-512 set
+// that the inspection compiles with BMI2 besides.
+template <class set> class InspectionKernels : public ::testing::Test {};
+
+template <class list, class set> struct with_set;
+template <class... sets, class set> struct with_set<quor::batch_kernel_set_list<sets...>, set> {
+    using type = quor::batch_kernel_set_list<sets..., set>;
+};
+#if QUOR_USE_AVX512
+using inspection_sets =
+    gtest_types<with_set<quor::compiled_batch_kernel_sets, quor::avx512_bmi2_batch_kernels>::type>::type;
+#else
+using inspection_sets = compiled_sets;
+#endif
+TYPED_TEST_SUITE(InspectionKernels, inspection_sets);
+
+TYPED_TEST(InspectionKernels, TextMasksMatchEachByte) {
+    if (!runs_here<TypeParam>()) {
+        GTEST_SKIP() << "the processor lacks " << TypeParam::name;
+    }
+    std::mt19937_64 random(1822);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = random_text(random, quor::k_stretch_size);
+        // Bytes beside the digits and signs too, and high ones.
+        text[random() % text.size()] = static_cast<char>(random() % 256);
+        const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+        const quor::text_masks masks = TypeParam::classify_text_stretch(p);
+        quor::text_masks expected{0, 0, 0, 0, 0};
+        for (std::size_t i = 0; i < quor::k_stretch_size; ++i) {
+            const char c = text[i];
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            expected.digits |= (c >= '0' && c <= '9') ? bit : 0;
+            expected.signs |= (c == '+' || c == '-') ? bit : 0;
+            expected.commas |= c == ',' ? bit : 0;
+            expected.carriage_returns |= c == '\r' ? bit : 0;
+            expected.tabs |= c == '\t' ? bit : 0;
+        }
+        ASSERT_EQ(masks.digits, expected.digits) << round;
+        ASSERT_EQ(masks.signs, expected.signs) << round;
+        ASSERT_EQ(masks.commas, expected.commas) << round;
+        ASSERT_EQ(masks.carriage_returns, expected.carriage_returns) << round;
+        ASSERT_EQ(masks.tabs, expected.tabs) << round;
+    }
+}
+
+// Random words of starts and line feeds (none on the same bit), mostly with
+// lines of one field count, against a count bit by bit.
+TYPED_TEST(InspectionKernels, LinesOfFieldsMatchACountBitByBit) {
+    if (!runs_here<TypeParam>()) {
+        GTEST_SKIP() << "the processor lacks " << TypeParam::name;
+    }
+    std::mt19937_64 random(1823);
+    for (int round = 0; round < 100000; ++round) {
+        const std::uint64_t fields = 1 + random() % (round % 2 == 0 ? 4 : 70);
+        std::uint64_t starts = 0;
+        std::uint64_t line_feeds = 0;
+        // Lines of `fields` fields, one field more or less now and then.
+        std::uint64_t open = random() % (fields + 2);
+        std::uint64_t in_line = open;
+        for (int bit = static_cast<int>(random() % 3); bit < 64; bit += 1 + static_cast<int>(random() % 4)) {
+            const bool odd = random() % 32 == 0;
+            if ((in_line >= fields) != odd) {
+                line_feeds |= std::uint64_t{1} << bit;
+                in_line = 0;
+            } else {
+                starts |= std::uint64_t{1} << bit;
+                ++in_line;
+            }
+        }
+        if (line_feeds == 0) {
+            continue;
+        }
+        bool expected = true;
+        std::uint64_t count = open;
+        for (int bit = 0; bit < 64; ++bit) {
+            if ((line_feeds >> bit & 1) != 0) {
+                expected = expected && count == fields;
+                count = 0;
+            }
+            count += starts >> bit & 1;
+        }
+        ASSERT_EQ(TypeParam::count_bits(starts), std::popcount(starts)) << round;
+        std::uint64_t after = open;
+        ASSERT_EQ(TypeParam::lines_of_fields(starts, line_feeds, fields, TypeParam::line_pattern(fields), &after),
+                  expected)
+            << round;
+        ASSERT_EQ(after, count) << round;
     }
 }
 

@@ -340,14 +340,40 @@ TEST(Inspection, AgreesWithTheFormatAndTheReadOnRandomFiles) {
     }
 }
 
-// Long runs of alike lines, which the inspection adds a run at a time,
-// broken by lines of other kinds: another field count, a field without a
-// number, other commas, a carriage return, a blank line.
+// Long runs of alike lines, which the inspection adds a word of bytes at a
+// time, broken by lines of other kinds: another field count, a field
+// without a number or one that only the conversion finds a number in,
+// other commas and delimiters, a carriage return, a blank line, lines
+// longer than a word.
 TEST(Inspection, AgreesWithTheFormatAndTheReadOnRunsOfAlikeLines) {
-    const std::vector<std::string> kinds = {"1 2 3\n", "-4 +5 6.5\n", "1, 2, 3\n", "1,5:2,5\n", "7,8,9\n",
-                                            "1 2\n",   "1 2 3 4\n",   "x 2 3\n",   "1 2 3 \n",  "1 2\r3\n",
-                                            "\n",      "1 2 3\r\n",   "# 1 2 3\n", "1;2;3\n",   "1.5,2.5,3.5\n",
-                                            "1,5 2\n", "1, 2 3\n"};
+    const std::vector<std::string> kinds = {"1 2 3\n",
+                                            "-4 +5 6.5\n",
+                                            "1, 2, 3\n",
+                                            "1,5:2,5\n",
+                                            "7,8,9\n",
+                                            "1 2\n",
+                                            "1 2 3 4\n",
+                                            "x 2 3\n",
+                                            "1 2 3 \n",
+                                            "1 2\r3\n",
+                                            "\n",
+                                            "1 2 3\r\n",
+                                            "# 1 2 3\n",
+                                            "1;2;3\n",
+                                            "1.5,2.5,3.5\n",
+                                            "1,5 2\n",
+                                            "1, 2 3\n",
+                                            ".5 1 -2\n",
+                                            "1 nan 2\n",
+                                            " 1 2 3\n",
+                                            ",1 2 3\n",
+                                            "1,,2 3\n",
+                                            "1 ,2 3\r\n",
+                                            "-1 - 2\n",
+                                            "1,2;3,4\r\n",
+                                            "1 2 3 \r\n",
+                                            "12345678901234567890 -2.5e-300 31415926535897932384626 4e4\n",
+                                            "1.25, -2.5e+10, 3.0000000000000000000001, 77777777777777777\r\n"};
     std::mt19937 random(22);
     const quor_test::temp_folder folder;
     for (int file = 0; file < 300; ++file) {

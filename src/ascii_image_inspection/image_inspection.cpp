@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "base/bit_scan.h"
 #include "base/byte_class.h"
 #include "base/inline_hints.h"
 #include "kernel/batch_kernel_sets.h"
+#include "kernel/instruction_set.h"
+#if QUOR_USE_AVX512
+#include "kernel/avx512_bmi2_batch_kernels.h"
+#endif
 #include "kernel/word_digits.h"
 #include "number/convert_field.h"
 #include "platform/file_source.h"
@@ -66,51 +71,6 @@ struct rare_bytes {
 };
 
 constexpr rare_bytes k_any_rare_bytes{true, true, true};
-
-// What a run of whole lines holds beyond what the field index tells. A tab
-// sends the run line by line; a zero byte too (find_field_index refuses
-// it). Carriage returns and commas are looked at from each field's start.
-struct run_bytes {
-    bool tab;
-    bool carriage_return;
-    bool comma;
-};
-
-// The high bit of each byte of `word` that equals `byte`, and no other
-// bit: exact for every byte, with no carry from one byte into the next.
-constexpr std::uint64_t bytes_equal_to(std::uint64_t word, unsigned char byte) {
-    constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7FULL;
-    const std::uint64_t differ = word ^ (0x0101010101010101ULL * byte);
-    return ~(((differ & low_seven) + low_seven) | differ | low_seven);
-}
-
-// Whether [begin, end) holds a carriage return that no line feed follows;
-// the byte at `end` is readable. In a file of CR LF lines every line has a
-// carriage return: one pass over the run spares each line a search.
-bool holds_lone_carriage_return(const unsigned char *begin, const unsigned char *end) {
-    const unsigned char *p = begin;
-    // The word at p and the word at p + 1: lane i of the second holds the
-    // byte after lane i of the first.
-    std::uint64_t lone = 0;
-    for (; end - p >= 8; p += 8) {
-        lone |= bytes_equal_to(load_word(p), '\r') & ~bytes_equal_to(load_word(p + 1), '\n');
-    }
-    if (lone != 0) {
-        return true;
-    }
-    for (; p != end; ++p) {
-        if (p[0] == '\r' && p[1] != '\n') {
-            return true;
-        }
-    }
-    return false;
-}
-
-run_bytes find_run_bytes(const unsigned char *begin, const unsigned char *end) {
-    const auto length = static_cast<std::size_t>(end - begin);
-    return run_bytes{std::memchr(begin, '\t', length) != nullptr, std::memchr(begin, '\r', length) != nullptr,
-                     std::memchr(begin, ',', length) != nullptr};
-}
 
 rare_bytes find_rare_bytes(const unsigned char *begin, const unsigned char *end) {
     const auto length = static_cast<std::size_t>(end - begin);
@@ -295,8 +255,12 @@ struct run_totals {
     std::uint64_t hidden = 0; // numbers after tabs and behind a byte-order mark
     std::uint64_t first_hidden_line = 0;
     mistake_lines tab{};
-    mistake_lines decimal_comma{};   // lines that look written with decimal commas
-    mistake_lines delimiter_comma{}; // lines with a comma used as a delimiter
+    // Lines that look written with decimal commas, and lines with a comma
+    // used as a delimiter. Only whether there is one of the second matters:
+    // once there is, both may stop counting (runs of whole lines no longer
+    // look at commas), for no decimal comma is listed then.
+    mistake_lines decimal_comma{};
+    mistake_lines delimiter_comma{};
 };
 
 struct data_run {
@@ -411,6 +375,20 @@ struct first_lines_taking {
     std::size_t waiting_count;
 };
 
+// Most data lines are like the line before them: as many fields, each
+// with a number, and nothing else to note but commas of a kind that an
+// earlier line has shown. Once the first data lines are kept (they may be
+// a header), such a line changes only counts that the lines before it have
+// already started: the first line of each kind, the smallest and largest
+// counts and every first line stay as they are. A run of them is added at
+// once.
+struct repeated_lines {
+    std::uint64_t fields; // 0: no line of a run is like the last one added
+    std::uint64_t lines;  // lines like it, waiting to be added
+    std::uint64_t delimiter_comma_lines;
+    std::uint64_t decimal_comma_lines;
+};
+
 struct inspector {
     image_inspection *result;
     first_lines_taking firsts;
@@ -428,6 +406,8 @@ struct inspector {
     bool last_complete = true;                               // the last line ended in a line feed or was full
     bool by_index = true;                                    // runs of whole lines from the field index
     batch_kernel_choice kernels = batch_kernel_choice::none; // the set that finds the field index's byte masks
+    bool bmi2 = false;                                       // an AVX-512 set is run as avx512_bmi2_batch_kernels
+    repeated_lines repeated{};                               // from one run of whole lines into the next
 };
 
 mistake_lines *mistake_of(inspector *state, mistake_kind kind) {
@@ -556,20 +536,6 @@ QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &f
     }
 }
 
-// Most data lines are like the line before them: as many fields, each
-// with a number, and nothing else to note but commas of a kind that an
-// earlier line has shown. Once the first data lines are kept (they may be
-// a header), such a line changes only counts that the lines before it have
-// already started: the first line of each kind, the smallest and largest
-// counts and every first line stay as they are. A run of them is added at
-// once.
-struct repeated_lines {
-    std::uint64_t fields; // 0: no line of a run is like the last one added
-    std::uint64_t lines;  // lines like it, waiting to be added
-    std::uint64_t delimiter_comma_lines;
-    std::uint64_t decimal_comma_lines;
-};
-
 QUOR_ALWAYS_INLINE bool is_repeated_line(const inspector &state, const repeated_lines &repeated,
                                          const data_line_facts &facts) {
     const run_totals &totals = state.counted.totals;
@@ -592,6 +558,15 @@ QUOR_NEVER_INLINE void add_repeated_lines(inspector *state, repeated_lines *repe
     state->counted.lines_per_field_count[fields] += lines;
     state->places.whole_lines[fields] += lines;
     *repeated = repeated_lines{fields, 0, 0, 0};
+}
+
+// Adds the lines like the one before them that wait, before a line that
+// is not part of a run of whole lines.
+void add_waiting_repeated_lines(inspector *state) {
+    if (state->repeated.lines != 0) {
+        add_repeated_lines(state, &state->repeated);
+    }
+    state->repeated.fields = 0;
 }
 
 // Adds a line of a run of whole lines, where it can as one more of the
@@ -617,6 +592,7 @@ QUOR_ALWAYS_INLINE void add_run_line(inspector *state, repeated_lines *repeated,
 // A line that read_line yields: a header line, or a data line that is not
 // part of a run of whole lines in the block.
 void inspect_line(inspector *state, const line_reader &reader, const line_view &line) {
+    add_waiting_repeated_lines(state);
     const std::uint64_t number = start_line(state);
     const bool in_block = line.begin != reader.line_buffer;
     const auto length = static_cast<std::size_t>(line.end - line.begin);
@@ -650,20 +626,6 @@ void inspect_line(inspector *state, const line_reader &reader, const line_view &
     add_data_line(state, facts, number, readable);
 }
 
-struct run_index {
-    template <class kernels>
-    QUOR_ALWAYS_INLINE static bool with(const unsigned char *begin, const unsigned char *end, field_index *index) {
-        return find_field_index(begin, end, index, kernels::classify_stretch);
-    }
-};
-
-bool index_run(const inspector &state, const unsigned char *begin, const unsigned char *end, field_index *index) {
-    if (state.kernels != batch_kernel_choice::none) {
-        return run_with_batch_kernels<run_index>(state.kernels, begin, end, index);
-    }
-    return run_index::with<baseline_batch_kernels>(begin, end, index);
-}
-
 // The delimiters that end at `end` (a field's start, or the text's end) on
 // the line that starts at `line`, as note_delimiters looks at them. Mostly
 // one delimiter between two fields.
@@ -689,89 +651,386 @@ QUOR_ALWAYS_INLINE void note_delimiters_before(data_line_facts *facts, const uns
     }
 }
 
-// The data lines of a run of whole lines that the field index describes:
-// each line's fields are the index's starts up to its line feed, a start at
-// the line feed itself being the lone line feed of a line that ends in a
-// delimiter (or of a blank line). With `returns`, the run holds carriage
-// returns: a start at the one the translation drops before a line feed is
-// that lone line feed too. With `commas`, the delimiters before each field
-// are looked at for decimal commas.
-template <bool returns, bool commas>
-void inspect_indexed_run(inspector *state, const field_index &index, const unsigned char *begin,
-                         const unsigned char *end, const unsigned char *readable, bool lone_returns) {
+// What a run of whole lines holds, for the whole run at once: the field
+// index, and for each line, at the bit of its line feed, the commas that
+// make it unlike the lines that are added by the word (add_repeated_word).
+struct run_masks {
+    field_index index;
+    std::uint64_t delimiter_comma_lines[k_run_stretches + 1];
+    std::uint64_t decimal_comma_lines[k_run_stretches + 1]; // as looks_decimal_comma says
+    std::size_t words;
+    bool zero;
+    bool tab;
+    bool carriage_return;
+    bool lone_carriage_return; // one that no line feed follows
+    bool comma;
+};
+
+// The bits at the line feeds of `line_feeds` whose line holds a bit of
+// `marks` (none at a line feed): adding a mark to a line's run of ones in
+// ~line_feeds carries into its line feed, once. `carry` takes a line from
+// one word into the next.
+//
+// Carries are words of 0 or 1, summed without a branch: which way they go
+// is a coin's toss in many files.
+QUOR_ALWAYS_INLINE std::uint64_t add_with_carry(std::uint64_t a, std::uint64_t b, std::uint64_t *carry) {
+    const std::uint64_t sum = a + b;
+    const std::uint64_t total = sum + *carry;
+    *carry = static_cast<std::uint64_t>(sum < a) | static_cast<std::uint64_t>(total < sum);
+    return total;
+}
+
+QUOR_ALWAYS_INLINE std::uint64_t lines_holding(std::uint64_t marks, std::uint64_t line_feeds, std::uint64_t *carry) {
+    return add_with_carry(~line_feeds, marks, carry) & line_feeds;
+}
+
+// The bit after each run of `run` bits that holds a bit of `marks` (each
+// a bit of `run`): the same carry along a run of delimiters.
+QUOR_ALWAYS_INLINE std::uint64_t after_runs_holding(std::uint64_t marks, std::uint64_t run, std::uint64_t *carry) {
+    return add_with_carry(run, marks, carry) & ~run;
+}
+
+// The raw masks of every stretch of the run, and a zero word after them.
+struct stretch_masks {
+    std::uint64_t delimiters[k_run_stretches + 1];
+    std::uint64_t digits[k_run_stretches + 1];
+    std::uint64_t signs[k_run_stretches + 1];
+    std::uint64_t commas[k_run_stretches + 1];
+};
+
+// Fills `masks` for the whole lines [begin, end), the 63 bytes after `end`
+// readable, as find_field_index fills the field index.
+template <class kernels>
+QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigned char *end, run_masks *masks,
+                                       stretch_masks *raw) {
     const auto length = static_cast<std::size_t>(end - begin);
-    repeated_lines repeated{};
-    for (std::size_t line = 0; line < length;) {
-        data_line_facts facts{};
-        const unsigned char *const line_begin = begin + line;
-        bool lone_line_feed = false;
-        std::size_t from = line;
-        for (;; from += 64) {
-            std::uint64_t starts = bits_from(index.starts, from);
-            const std::uint64_t line_feeds = bits_from(index.line_feeds, from);
-            // The starts up to and including the line's line feed.
-            const std::uint64_t lowest_line_feed = line_feeds & (~line_feeds + 1);
-            starts &= line_feeds == 0 ? ~std::uint64_t{0} : lowest_line_feed | (lowest_line_feed - 1);
-            lone_line_feed = (starts & lowest_line_feed) != 0;
-            starts &= ~lowest_line_feed;
-            // Counted one by one, not by a population count, which the
-            // x86-64 baseline lacks.
-            for (; starts != 0; starts &= starts - 1) {
-                const unsigned char *const field = begin + from + lowest_set_bit(starts);
-                if (returns && field[0] == '\r' && field[1] == '\n') {
-                    lone_line_feed = true;
-                    continue;
-                }
-                ++facts.fields;
-                facts.with_number += holds_number(field, readable) ? 1 : 0;
-                if (commas) {
-                    note_delimiters_before(&facts, line_begin, field, true);
-                }
-            }
-            if (line_feeds != 0) {
-                from += static_cast<std::size_t>(lowest_set_bit(line_feeds));
-                break;
-            }
-        }
-        const unsigned char *const line_feed = begin + from;
-        const bool dropped = returns && line_feed != line_begin && line_feed[-1] == '\r';
-        const unsigned char *const text_end = line_feed - (dropped ? 1 : 0);
-        if (returns && lone_returns) {
-            facts.carriage_return =
-                std::memchr(line_begin, '\r', static_cast<std::size_t>(text_end - line_begin)) != nullptr;
-        }
-        if (commas && lone_line_feed) {
-            note_delimiters_before(&facts, line_begin, text_end, false);
-        }
-        facts.taken = facts.fields + (lone_line_feed ? 1 : 0);
-        facts.begin = line_begin;
-        facts.content_end = line_feed;
-        add_run_line(state, &repeated, facts, readable);
-        line = from + 1;
+    const std::size_t words = (length + k_stretch_size - 1) / k_stretch_size;
+    const auto tail = static_cast<unsigned>(length % k_stretch_size);
+    const std::uint64_t last_kept = tail == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << tail) - 1;
+    std::uint64_t boundary_before = std::uint64_t{1} << 63;
+    std::uint64_t zeros = 0;
+    std::uint64_t tabs = 0;
+    std::uint64_t returns = 0;
+    std::uint64_t commas = 0;
+    std::uint64_t lone_returns = 0;
+    std::uint64_t return_at_end = 0; // bit 0: the stretch before ends in a carriage return
+    for (std::size_t w = 0; w < words; ++w) {
+        const unsigned char *const p = begin + k_stretch_size * w;
+        const byte_masks bytes = kernels::classify_stretch(p);
+        const text_masks text = kernels::classify_text_stretch(p);
+        const std::uint64_t kept = w + 1 < words ? ~std::uint64_t{0} : last_kept;
+        const std::uint64_t boundaries = bytes.delimiters | bytes.line_feeds;
+        masks->index.starts[w] = ~bytes.delimiters & ((boundaries << 1) | (boundary_before >> 63)) & kept;
+        masks->index.line_feeds[w] = bytes.line_feeds & kept;
+        boundary_before = boundaries;
+        raw->delimiters[w] = bytes.delimiters & kept;
+        raw->digits[w] = text.digits & kept;
+        raw->signs[w] = text.signs & kept;
+        raw->commas[w] = text.commas & kept;
+        zeros |= bytes.zeros & kept;
+        tabs |= text.tabs & kept;
+        returns |= text.carriage_returns & kept;
+        commas |= text.commas & kept;
+        // A carriage return at bit 63 is followed by the next stretch's
+        // first byte (the run ends in a line feed, so there is one).
+        const std::uint64_t carriage_returns = text.carriage_returns & kept;
+        lone_returns |= (carriage_returns & ~(bytes.line_feeds >> 1) & ~(std::uint64_t{1} << 63)) |
+                        (return_at_end & ~bytes.line_feeds & 1);
+        return_at_end = carriage_returns >> 63;
     }
-    if (repeated.lines != 0) {
-        add_repeated_lines(state, &repeated);
+    masks->index.starts[words] = 0;
+    masks->index.line_feeds[words] = 0;
+    raw->delimiters[words] = 0;
+    raw->digits[words] = 0;
+    raw->signs[words] = 0;
+    raw->commas[words] = 0;
+    masks->words = words;
+    masks->zero = zeros != 0;
+    masks->tab = tabs != 0;
+    masks->carriage_return = returns != 0;
+    masks->lone_carriage_return = lone_returns != 0;
+    masks->comma = commas != 0;
+}
+
+// The comma facts of each line that add_repeated_word reads: by bits,
+// what note_delimiters finds delimiter by delimiter.
+QUOR_ALWAYS_INLINE void find_comma_masks(run_masks *masks, const stretch_masks &raw) {
+    std::uint64_t delimiter_comma_carry = 0;
+    std::uint64_t digit_comma_carry = 0;
+    std::uint64_t plain_carry = 0;
+    std::uint64_t after_field_carry = 0;
+    std::uint64_t comma_run_carry = 0;
+    std::uint64_t field_byte_before = 0; // bit 63: the byte before the word is a field's
+    std::uint64_t digit_before = 0;      // bit 63: it is a digit
+    for (std::size_t w = 0; w < masks->words; ++w) {
+        const std::uint64_t starts = masks->index.starts[w];
+        const std::uint64_t line_feeds = masks->index.line_feeds[w];
+        const std::uint64_t digits = raw.digits[w];
+        const std::uint64_t digit_after = (digits >> 1) | (raw.digits[w + 1] << 63);
+        const std::uint64_t delimiters = raw.delimiters[w];
+        const std::uint64_t comma_bytes = raw.commas[w];
+        const std::uint64_t field_bytes = ~delimiters & ~line_feeds;
+        // A comma alone between two digits; any other one is a delimiter.
+        const std::uint64_t digit_comma = comma_bytes & ((digits << 1) | (digit_before >> 63)) & digit_after;
+        // A run of delimiters without a comma, a field before it and a
+        // field after it.
+        const std::uint64_t first_after_field = delimiters & ((field_bytes << 1) | (field_byte_before >> 63));
+        const std::uint64_t after_field = after_runs_holding(first_after_field, delimiters, &after_field_carry);
+        const std::uint64_t after_comma = after_runs_holding(comma_bytes, delimiters, &comma_run_carry);
+        const std::uint64_t plain = after_field & ~after_comma & starts & ~line_feeds;
+        masks->delimiter_comma_lines[w] = lines_holding(comma_bytes & ~digit_comma, line_feeds, &delimiter_comma_carry);
+        masks->decimal_comma_lines[w] =
+            lines_holding(digit_comma, line_feeds, &digit_comma_carry) & lines_holding(plain, line_feeds, &plain_carry);
+        field_byte_before = field_bytes;
+        digit_before = digits;
     }
+}
+
+// Adds the lines that end in word `w` of the run, which hold no field that
+// may lack a number and no lone line feed, as lines like the one before
+// them where they are: each holds `repeated->fields` fields and no comma
+// of a kind not seen before. Sets *open to the starts of the line that goes
+// on into the next word, whatever it returns.
+//
+// `pattern` is the set's line_pattern of the repeated field count.
+template <class kernels, bool commas>
+QUOR_ALWAYS_INLINE bool add_repeated_word(const inspector &state, const run_masks &masks, std::size_t w,
+                                          repeated_lines *repeated, std::uint64_t pattern, std::uint64_t *open) {
+    const std::uint64_t line_feeds = masks.index.line_feeds[w];
+    const std::uint64_t starts = masks.index.starts[w] & ~line_feeds;
+    const run_totals &totals = state.counted.totals;
+    const bool like = repeated->fields != 0 &&
+                      (!commas || ((masks.delimiter_comma_lines[w] == 0 || totals.delimiter_comma.lines != 0) &&
+                                   (masks.decimal_comma_lines[w] == 0 || totals.decimal_comma.lines != 0)));
+    if (!kernels::lines_of_fields(starts, line_feeds, repeated->fields, pattern, open) || !like) {
+        return false;
+    }
+    repeated->lines += static_cast<std::uint64_t>(kernels::count_bits(line_feeds));
+    if (commas) {
+        repeated->delimiter_comma_lines +=
+            static_cast<std::uint64_t>(kernels::count_bits(masks.delimiter_comma_lines[w]));
+        repeated->decimal_comma_lines += static_cast<std::uint64_t>(kernels::count_bits(masks.decimal_comma_lines[w]));
+    }
+    return true;
+}
+
+// The data line that starts at byte `line` of a run of whole lines that the
+// field index describes: its fields are the index's starts up to its line
+// feed, a start at the line feed itself being the lone line feed of a line
+// that ends in a delimiter (or of a blank line). With `returns`, the run
+// holds carriage returns: a start at the one the translation drops before a
+// line feed is that lone line feed too. With `commas`, the delimiters before
+// each field are looked at for decimal commas. Returns the next line's
+// start.
+template <bool returns, bool commas>
+QUOR_ALWAYS_INLINE std::size_t
+inspect_indexed_line(inspector *state, repeated_lines *repeated, const field_index &index, const unsigned char *begin,
+                     std::size_t line, const unsigned char *readable, bool lone_returns) {
+    data_line_facts facts{};
+    const unsigned char *const line_begin = begin + line;
+    bool lone_line_feed = false;
+    std::size_t from = line;
+    for (;; from += 64) {
+        std::uint64_t starts = bits_from(index.starts, from);
+        const std::uint64_t line_feeds = bits_from(index.line_feeds, from);
+        // The starts up to and including the line's line feed.
+        const std::uint64_t lowest_line_feed = line_feeds & (~line_feeds + 1);
+        starts &= line_feeds == 0 ? ~std::uint64_t{0} : lowest_line_feed | (lowest_line_feed - 1);
+        lone_line_feed = (starts & lowest_line_feed) != 0;
+        starts &= ~lowest_line_feed;
+        for (; starts != 0; starts &= starts - 1) {
+            const unsigned char *const field = begin + from + lowest_set_bit(starts);
+            if (returns && field[0] == '\r' && field[1] == '\n') {
+                lone_line_feed = true;
+                continue;
+            }
+            ++facts.fields;
+            facts.with_number += holds_number(field, readable) ? 1 : 0;
+            if (commas) {
+                note_delimiters_before(&facts, line_begin, field, true);
+            }
+        }
+        if (line_feeds != 0) {
+            from += static_cast<std::size_t>(lowest_set_bit(line_feeds));
+            break;
+        }
+    }
+    const unsigned char *const line_feed = begin + from;
+    const bool dropped = returns && line_feed != line_begin && line_feed[-1] == '\r';
+    const unsigned char *const text_end = line_feed - (dropped ? 1 : 0);
+    if (returns && lone_returns) {
+        facts.carriage_return =
+            std::memchr(line_begin, '\r', static_cast<std::size_t>(text_end - line_begin)) != nullptr;
+    }
+    if (commas && lone_line_feed) {
+        note_delimiters_before(&facts, line_begin, text_end, false);
+    }
+    facts.taken = facts.fields + (lone_line_feed ? 1 : 0);
+    facts.begin = line_begin;
+    facts.content_end = line_feed;
+    add_run_line(state, repeated, facts, readable);
+    return from + 1;
+}
+
+// The data lines of a run of whole lines from its masks: a word whose lines
+// are all like the ones before them is added at once, by its bits; the
+// lines of any other word one by one.
+//
+// A field may lack a number where its first byte is no digit, nor a sign
+// before one (the conversion decides); a start at a line feed is a lone line
+// feed; both are looked at line by line.
+template <class kernels, bool returns, bool commas>
+QUOR_ALWAYS_INLINE void inspect_indexed_run(inspector *state, const run_masks &masks, const stretch_masks &raw,
+                                            const unsigned char *begin, const unsigned char *readable) {
+    const bool lone_returns = returns && masks.lone_carriage_return;
+    repeated_lines repeated = state->repeated;
+    std::size_t line = 0;
+    std::uint64_t open = 0;     // the starts of the line at `line` in the words before
+    std::uint64_t odd_open = 0; // its starts there that may lack a number
+    std::uint64_t pattern_fields = 0;
+    std::uint64_t pattern = kernels::line_pattern(0);
+    for (std::size_t w = 0; w < masks.words; ++w) {
+        const std::uint64_t starts = masks.index.starts[w];
+        const std::uint64_t line_feeds = masks.index.line_feeds[w];
+        const std::uint64_t digits = raw.digits[w];
+        const std::uint64_t digit_after = (digits >> 1) | (raw.digits[w + 1] << 63);
+        const std::uint64_t odd = starts & ~(digits | (raw.signs[w] & digit_after));
+        if (line_feeds == 0) {
+            open += static_cast<std::uint64_t>(kernels::count_bits(starts));
+            odd_open |= odd;
+            continue;
+        }
+        const int last = 63 - zeros_above_highest_bit(line_feeds);
+        const std::size_t next = k_stretch_size * w + static_cast<std::size_t>(last) + 1;
+        const std::uint64_t up_to_last = (std::uint64_t{2} << last) - 1;
+        const bool odd_lines = (odd_open | (odd & up_to_last)) != 0;
+        odd_open = odd & ~up_to_last;
+        if (repeated.fields != pattern_fields) {
+            pattern_fields = repeated.fields;
+            pattern = kernels::line_pattern(pattern_fields);
+        }
+        if (lone_returns || odd_lines ||
+            !add_repeated_word<kernels, commas>(*state, masks, w, &repeated, pattern, &open)) {
+            while (line < next) {
+                line = inspect_indexed_line<returns, commas>(state, &repeated, masks.index, begin, line, readable,
+                                                             lone_returns);
+            }
+            open = static_cast<std::uint64_t>(kernels::count_bits(starts & ~up_to_last));
+        }
+        line = next;
+    }
+    state->repeated = repeated;
     state->last_complete = true;
 }
 
-// The data lines of a run of whole lines, from the field index.
-bool inspect_indexed(inspector *state, const unsigned char *begin, const unsigned char *end,
-                     const unsigned char *readable) {
-    const run_bytes bytes = find_run_bytes(begin, end);
-    field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by index_run
-    if (bytes.tab || !index_run(*state, begin, end, &index)) {
+// The data lines of a run of whole lines, from its masks; false where they
+// do not describe it (a tab, or a zero byte, which hides the rest of its
+// line), and it is inspected line by line.
+struct run_inspection {
+    template <class kernels>
+    QUOR_ALWAYS_INLINE static bool with(inspector *state, const unsigned char *begin, const unsigned char *end,
+                                        const unsigned char *readable) {
+#if QUOR_USE_AVX512
+        if constexpr (std::is_base_of_v<avx512_batch_kernels, kernels> &&
+                      !std::is_same_v<kernels, avx512_bmi2_batch_kernels>) {
+            if (state->bmi2) {
+                return avx512_bmi2_batch_kernels::run<run_inspection>(state, begin, end, readable);
+            }
+        }
+#endif
+        run_masks masks;   // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
+        stretch_masks raw; // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
+        find_run_masks<kernels>(begin, end, &masks, &raw);
+        if (masks.zero || masks.tab) {
+            return false;
+        }
+        // Once a counted line has a comma used as a delimiter, commas are
+        // delimiters in this file (finish lists no decimal commas): no
+        // later comma changes the report, and none is looked at.
+        if (masks.comma && state->counted.totals.delimiter_comma.lines == 0) {
+            find_comma_masks(&masks, raw);
+            masks.carriage_return ? inspect_indexed_run<kernels, true, true>(state, masks, raw, begin, readable)
+                                  : inspect_indexed_run<kernels, false, true>(state, masks, raw, begin, readable);
+        } else {
+            masks.carriage_return ? inspect_indexed_run<kernels, true, false>(state, masks, raw, begin, readable)
+                                  : inspect_indexed_run<kernels, false, false>(state, masks, raw, begin, readable);
+        }
+        return true;
+    }
+};
+
+// The high bit of each byte of `word` that equals `byte`, and no other
+// bit: exact for every byte, with no carry from one byte into the next.
+constexpr std::uint64_t bytes_equal_to(std::uint64_t word, unsigned char byte) {
+    constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t differ = word ^ (0x0101010101010101ULL * byte);
+    return ~(((differ & low_seven) + low_seven) | differ | low_seven);
+}
+
+// Whether [begin, end) holds a carriage return that no line feed follows;
+// the byte at `end` is readable. In a file of CR LF lines every line has a
+// carriage return: one pass over the run spares each line a search.
+bool holds_lone_carriage_return(const unsigned char *begin, const unsigned char *end) {
+    const unsigned char *p = begin;
+    // The word at p and the word at p + 1: lane i of the second holds the
+    // byte after lane i of the first.
+    std::uint64_t lone = 0;
+    for (; end - p >= 8; p += 8) {
+        lone |= bytes_equal_to(load_word(p), '\r') & ~bytes_equal_to(load_word(p + 1), '\n');
+    }
+    if (lone != 0) {
+        return true;
+    }
+    for (; p != end; ++p) {
+        if (p[0] == '\r' && p[1] != '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The data lines of a run of whole lines from the field index alone, field
+// by field: where no batch kernel set runs, the text masks would cost more
+// than they spare (the x86-64 baseline has no POPCNT).
+template <bool returns, bool commas>
+void inspect_run_by_fields(inspector *state, const field_index &index, const unsigned char *begin,
+                           const unsigned char *end, const unsigned char *readable, bool lone_returns) {
+    const auto length = static_cast<std::size_t>(end - begin);
+    repeated_lines repeated = state->repeated;
+    for (std::size_t line = 0; line < length;) {
+        line = inspect_indexed_line<returns, commas>(state, &repeated, index, begin, line, readable, lone_returns);
+    }
+    state->repeated = repeated;
+    state->last_complete = true;
+}
+
+bool inspect_by_fields(inspector *state, const unsigned char *begin, const unsigned char *end,
+                       const unsigned char *readable) {
+    const auto length = static_cast<std::size_t>(end - begin);
+    field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
+    if (std::memchr(begin, '\t', length) != nullptr ||
+        !find_field_index(begin, end, &index, baseline_batch_kernels::classify_stretch)) {
         return false;
     }
-    if (bytes.carriage_return) {
+    // As in run_inspection: no look at commas once one is a delimiter.
+    const bool commas = state->counted.totals.delimiter_comma.lines == 0 && std::memchr(begin, ',', length) != nullptr;
+    if (std::memchr(begin, '\r', length) != nullptr) {
         const bool lone = holds_lone_carriage_return(begin, end);
-        bytes.comma ? inspect_indexed_run<true, true>(state, index, begin, end, readable, lone)
-                    : inspect_indexed_run<true, false>(state, index, begin, end, readable, lone);
+        commas ? inspect_run_by_fields<true, true>(state, index, begin, end, readable, lone)
+               : inspect_run_by_fields<true, false>(state, index, begin, end, readable, lone);
     } else {
-        bytes.comma ? inspect_indexed_run<false, true>(state, index, begin, end, readable, false)
-                    : inspect_indexed_run<false, false>(state, index, begin, end, readable, false);
+        commas ? inspect_run_by_fields<false, true>(state, index, begin, end, readable, false)
+               : inspect_run_by_fields<false, false>(state, index, begin, end, readable, false);
     }
     return true;
+}
+
+bool inspect_indexed(inspector *state, const unsigned char *begin, const unsigned char *end,
+                     const unsigned char *readable) {
+    if (state->kernels != batch_kernel_choice::none) {
+        return run_with_batch_kernels<run_inspection>(state->kernels, state, begin, end, readable);
+    }
+    return inspect_by_fields(state, begin, end, readable);
 }
 
 // The data lines of a run of whole lines in the block, [begin, end): each
@@ -780,6 +1039,7 @@ void inspect_run(inspector *state, const line_reader &reader, const unsigned cha
     if (state->by_index && inspect_indexed(state, begin, end, reader.limit + k_padding)) {
         return;
     }
+    add_waiting_repeated_lines(state);
     const rare_bytes rare = find_rare_bytes(begin, end);
     const unsigned char *const readable = reader.limit + k_padding;
     for (const unsigned char *line = begin; line != end;) {
@@ -946,6 +1206,7 @@ void advise(inspector *state) {
 }
 
 void finish(inspector *state, bool ended_by_end_of_file_byte) {
+    add_waiting_repeated_lines(state);
     image_inspection *const result = state->result;
     const run_totals &counted = state->counted.totals;
     result->data_lines = counted.lines;
@@ -1022,6 +1283,10 @@ bool inspect_image(const char *path, image_inspection *inspection, bool by_index
     state.by_index = by_index;
     state.regular = source.regular;
     state.kernels = choose_batch_kernels();
+#if QUOR_USE_AVX512
+    state.bmi2 =
+        state.kernels != batch_kernel_choice::none && avx512_bmi2_batch_kernels::runs_on(find_batch_kernel_features());
+#endif
     line_view line{};
     // Header lines one by one; data lines a run of whole lines at a time where
     // the block holds one, as the reader takes them.

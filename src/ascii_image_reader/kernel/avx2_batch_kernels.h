@@ -63,6 +63,39 @@ struct avx2_batch_kernels : portable_batch_kernels {
         return byte_masks{low | high << 32, low_line_feeds | high_line_feeds << 32, low_zeros | high_zeros << 32};
     }
 
+    // The bytes of a compare's result as bits `at` and up.
+    QUOR_AVX2_TARGET static std::uint64_t bits_at(__m256i equal, int at) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(equal))) << at;
+    }
+
+    QUOR_AVX2_TARGET static void half_text_masks(__m256i bytes, text_masks *masks, int at) {
+        const __m256i digit_values = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+        masks->digits |=
+            bits_at(_mm256_cmpeq_epi8(_mm256_min_epu8(digit_values, _mm256_set1_epi8(9)), digit_values), at);
+        masks->signs |= bits_at(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('+')),
+                                                _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-'))),
+                                at);
+        masks->commas |= bits_at(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(',')), at);
+        masks->carriage_returns |= bits_at(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')), at);
+        masks->tabs |= bits_at(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t')), at);
+    }
+
+    QUOR_AVX2_TARGET static text_masks classify_text_stretch(const unsigned char *p) {
+        text_masks masks{0, 0, 0, 0, 0};
+        half_text_masks(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), &masks, 0);
+        half_text_masks(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32)), &masks, 32);
+        return masks;
+    }
+
+    // POPCNT comes with these instructions: the builtin becomes it in
+    // every function compiled for them, into which this one is inlined.
+    QUOR_ALWAYS_INLINE static int count_bits(std::uint64_t x) { return __builtin_popcountll(x); }
+
+    QUOR_ALWAYS_INLINE static bool lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds, std::uint64_t fields,
+                                                   std::uint64_t /*pattern*/, std::uint64_t *open) {
+        return count_lines_of_fields<avx2_batch_kernels>(starts, line_feeds, fields, open);
+    }
+
     // Eight times the number of whole zero bytes of each 64-bit lane below
     // its lowest set bit, 64 for a lane of 0: the bits below that bit,
     // summed by bytes.

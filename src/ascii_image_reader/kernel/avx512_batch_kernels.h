@@ -100,6 +100,24 @@ struct avx512_batch_kernels : portable_batch_kernels {
         return held == kept;
     }
 
+    QUOR_AVX512_TARGET static text_masks classify_text_stretch(const unsigned char *p) {
+        const __m512i bytes = _mm512_loadu_si512(p);
+        return text_masks{
+            _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('+')) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('-')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')), _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\t'))};
+    }
+
+    // POPCNT comes with these instructions: the builtin becomes it in
+    // every function compiled for them, into which this one is inlined.
+    QUOR_ALWAYS_INLINE static int count_bits(std::uint64_t x) { return __builtin_popcountll(x); }
+
+    QUOR_ALWAYS_INLINE static bool lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds, std::uint64_t fields,
+                                                   std::uint64_t /*pattern*/, std::uint64_t *open) {
+        return count_lines_of_fields<avx512_batch_kernels>(starts, line_feeds, fields, open);
+    }
+
     // The index of the lowest set bit of each 64-bit lane; all ones for a
     // lane of 0.
     QUOR_AVX512_TARGET static __m512i lowest_bit_index(__m512i x) {

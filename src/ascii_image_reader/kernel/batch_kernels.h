@@ -30,6 +30,22 @@
 //                                      lines' own count anything); writes
 //                                      all k_batch_lines entries of
 //                                      offsets[0] to offsets[fields - 1].
+//   text_masks classify_text_stretch(p)
+//                                      their digits, signs, commas,
+//                                      carriage returns and tabs (for the
+//                                      inspection, which counts by masks)
+//   int count_bits(x)                  the set bits of a word
+//   std::uint64_t line_pattern(fields) what lines_of_fields needs to know of
+//                                      `fields`, found once for many words
+//   bool lines_of_fields(starts, line_feeds, fields, pattern, open)
+//                                      whether each line that ends at a
+//                                      bit of line_feeds (not 0, and no bit
+//                                      of starts) holds `fields` bits of
+//                                      starts, the line the word begins in
+//                                      holding *open of them before it;
+//                                      *open becomes the starts after the
+//                                      last line feed (always, whatever the
+//                                      answer)
 //   std::uint32_t store_short_numbers(run, offsets, present, slots)
 //                                      for each lane k of `present` (bits
 //                                      0-7), the field at run + offsets[k]
@@ -95,8 +111,10 @@
 
 #include "base/binary64.h"
 #include "base/byte_masks.h"
+#include "base/inline_hints.h"
 #include "base/quick_product.h"
 #include "base/wide_multiply.h"
+#include "kernel/instruction_set.h"
 #include "kernel/processor_features.h"
 #include "kernel/word_digits.h"
 
@@ -206,6 +224,62 @@ struct portable_batch_kernels {
             regular = regular & (line_starts[fields - 1] <= line_feed) & (line_feed < line_starts[fields]);
         }
         return regular;
+    }
+
+    static text_masks classify_text_stretch(const unsigned char *p) {
+        text_masks masks{0, 0, 0, 0, 0};
+        for (int i = 0; i < 8; ++i) {
+            const std::uint64_t word = load_word(p + static_cast<std::ptrdiff_t>(8) * i);
+            // A digit: 0x3 in the high nibble, and a low one that adding 6
+            // keeps below 16 (no carry leaves a lane).
+            const std::uint64_t low_nibble_above_9 =
+                (((word & 0x0F0F0F0F0F0F0F0FU) + 0x0606060606060606U) << 3) & 0x8080808080808080U;
+            const std::uint64_t digits = lanes_equal(word & 0xF0F0F0F0F0F0F0F0U, 0x30) & ~low_nibble_above_9;
+            const int at = 8 * i;
+            masks.digits |= gathered_lane_bits(digits) << at;
+            masks.signs |= gathered_lane_bits(lanes_equal(word, '+') | lanes_equal(word, '-')) << at;
+            masks.commas |= gathered_lane_bits(lanes_equal(word, ',')) << at;
+            masks.carriage_returns |= gathered_lane_bits(lanes_equal(word, '\r')) << at;
+            masks.tabs |= gathered_lane_bits(lanes_equal(word, '\t')) << at;
+        }
+        return masks;
+    }
+
+    // std::popcount, but where the processor has no such instruction (the
+    // x86-64 baseline), where the compiler may call a library routine for
+    // it: a sum of bits by halves.
+    static int count_bits(std::uint64_t x) {
+#if QUOR_SOFTWARE_POPCOUNT
+        x -= (x >> 1) & 0x5555555555555555U;
+        x = (x & 0x3333333333333333U) + ((x >> 2) & 0x3333333333333333U);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FU;
+        return static_cast<int>((x * 0x0101010101010101U) >> 56);
+#else
+        return std::popcount(x);
+#endif
+    }
+
+    // lines_of_fields by the bit count of `set`.
+    template <class set>
+    QUOR_ALWAYS_INLINE static bool count_lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds,
+                                                         std::uint64_t fields, std::uint64_t *open) {
+        std::uint64_t line_starts = *open;
+        bool all = true;
+        for (; line_feeds != 0; line_feeds &= line_feeds - 1) {
+            const std::uint64_t before = (line_feeds & (~line_feeds + 1)) - 1;
+            all &= line_starts + static_cast<std::uint64_t>(set::count_bits(starts & before)) == fields;
+            starts &= ~before;
+            line_starts = 0;
+        }
+        *open = static_cast<std::uint64_t>(set::count_bits(starts));
+        return all;
+    }
+
+    static std::uint64_t line_pattern(std::uint64_t /*fields*/) { return 0; }
+
+    static bool lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds, std::uint64_t fields,
+                                std::uint64_t /*pattern*/, std::uint64_t *open) {
+        return count_lines_of_fields<portable_batch_kernels>(starts, line_feeds, fields, open);
     }
 
     // One lane: whether it holds a short plain number, and its double. The

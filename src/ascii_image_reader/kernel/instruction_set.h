@@ -50,6 +50,15 @@
 #define QUOR_X86_64 0
 #endif
 
+// QUOR_SOFTWARE_POPCOUNT is 1 on x86 where the build's baseline lacks the
+// POPCNT instruction: a count of bits there may become a call into the
+// compiler's support library, which the kernels count by halves instead.
+#if (defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)) && !defined(__POPCNT__)
+#define QUOR_SOFTWARE_POPCOUNT 1
+#else
+#define QUOR_SOFTWARE_POPCOUNT 0
+#endif
+
 #ifndef QUOR_USE_NEON
 #if (defined(__aarch64__) || defined(_M_ARM64)) && !defined(__ARM_BIG_ENDIAN)
 #define QUOR_USE_NEON 1
@@ -83,9 +92,13 @@
 // only where the processor has both.
 #define QUOR_AVX512_VBMI_TARGET                                                                                        \
     __attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+// The inspection's AVX-512 set (avx512_bmi2_batch_kernels.h) takes BMI2's
+// bit extraction, which the AVX-512 sets ask of the processor too.
+#define QUOR_AVX512_BMI2_TARGET QUOR_AVX512_TARGET
 #else
 #define QUOR_AVX512_TARGET
 #define QUOR_AVX512_VBMI_TARGET
+#define QUOR_AVX512_BMI2_TARGET
 #endif
 
 #if QUOR_USE_AVX2
