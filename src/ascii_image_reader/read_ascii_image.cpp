@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "base/bit_scan.h"
 #include "base/inline_hints.h"
@@ -239,6 +240,18 @@ struct field_batch {
     std::size_t lines;
 };
 
+// The index of a run and its current batch. They live in the line
+// reader's line buffer, unused while a run of whole lines in the block is
+// converted: on the stack they would add to the frame of the indexed loop,
+// on which the long-number kernel's frame or the exact conversion's stands,
+// and a call promises to take less than 40 KiB of stack.
+struct indexed_run {
+    field_index index;
+    field_batch batch;
+};
+static_assert(sizeof(indexed_run) <= sizeof(line_reader::line_buffer));
+static_assert(alignof(indexed_run) <= alignof(line_reader));
+
 // The lines of the batch, bit i for line i, that hold field j of `fields`.
 inline std::uint32_t lines_holding(const field_batch &batch, std::size_t j, std::size_t fields) {
     const auto lines = static_cast<std::uint32_t>((std::uint64_t{1} << batch.lines) - 1);
@@ -403,8 +416,9 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
                                               const slot_layout &slots, double **line_slot, std::int64_t *taken,
                                               kernel_share *share, int *short_skips) {
     const unsigned char *const run = reader->next;
-    field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
-    if (!find_field_index(run, whole, &index, kernels::classify_stretch)) {
+    indexed_run &scratch = *new (reader->line_buffer) indexed_run;
+    const field_index &index = scratch.index;
+    if (!find_field_index(run, whole, &scratch.index, kernels::classify_stretch)) {
         return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken);
     }
     const unsigned char *const padded_end = reader->limit + k_padding;
@@ -414,7 +428,7 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
     std::int64_t i = *taken;
     std::size_t begin = 0;
     for (;;) {
-        field_batch batch; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_batch
+        field_batch &batch = scratch.batch;
         const bool complete = find_next_batch<kernels>(index, run_length, fields, data_line_count - i, &begin, &batch);
         for (std::size_t j = 0; j < fields; ++j) {
             double *const plane_slot = slot + static_cast<std::ptrdiff_t>(j) * slots.field_stride;

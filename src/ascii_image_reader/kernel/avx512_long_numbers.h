@@ -175,8 +175,12 @@ QUOR_AVX512_VBMI_TARGET inline __m512i placed_digits(const __m512i digit_values[
 // overlap. Each step below runs for every eight before the next step.
 #define QUOR_EACH_EIGHT _Pragma("GCC unroll 4") for (std::ptrdiff_t h = 0; h < eights; ++h)
 
+// Never inlined: its spills of vector registers (64 bytes each) would
+// double the frame of the reader's loop, which the exact conversion's
+// frames then stand on; out of line they come and go with the call, one
+// per 8 or 32 fields.
 template <int eights>
-QUOR_AVX512_VBMI_TARGET inline std::uint32_t
+QUOR_AVX512_VBMI_TARGET QUOR_NEVER_INLINE std::uint32_t
 store_long_number_eights(const unsigned char *run, const std::uint16_t *offsets, std::uint32_t present,
                          const std::uint64_t *powers, double *slots) {
     __mmask8 lanes[eights];

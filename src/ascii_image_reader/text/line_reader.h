@@ -57,7 +57,11 @@ struct line_reader {
     bool input_ended;                 // the end of input is final: read no more
     bool ended_by_end_of_file_byte;   // the input of a disk file or pipe ended at a 0x1A byte
     unsigned char block[k_block_size + k_padding];
-    unsigned char line_buffer[k_line_buffer_size + k_padding];
+    // Holds a line only from read_line until the line is converted: a run
+    // of whole lines in the block may use these bytes meanwhile (the
+    // indexed reading keeps its field index there, which then costs the
+    // call no stack of its own).
+    alignas(64) unsigned char line_buffer[k_line_buffer_size + k_padding];
 };
 
 void start_line_reader(line_reader *reader, file_source *source);
