@@ -17,7 +17,6 @@
 #include "kernel/batch_kernel_sets.h"
 #include "kernel/instruction_set.h"
 #if QUOR_USE_AVX512
-#include "kernel/avx512_bmi2_batch_kernels.h"
 #endif
 #include "number/convert_field.h"
 #include "number/power_of_five_table.h"
@@ -104,20 +103,9 @@ TYPED_TEST(BatchKernels, StretchMasksMatchEachByte) {
     }
 }
 
-// The inspection's kernels: those of every set, and of the AVX-512 set
-// that the inspection compiles with BMI2 besides.
+// The inspection's kernels, of every set.
 template <class set> class InspectionKernels : public ::testing::Test {};
-
-template <class list, class set> struct with_set;
-template <class... sets, class set> struct with_set<quor::batch_kernel_set_list<sets...>, set> {
-    using type = quor::batch_kernel_set_list<sets..., set>;
-};
-#if QUOR_USE_AVX512
-using inspection_sets =
-    gtest_types<with_set<quor::compiled_batch_kernel_sets, quor::avx512_bmi2_batch_kernels>::type>::type;
-#else
 using inspection_sets = compiled_sets;
-#endif
 TYPED_TEST_SUITE(InspectionKernels, inspection_sets);
 
 TYPED_TEST(InspectionKernels, TextMasksMatchEachByte) {

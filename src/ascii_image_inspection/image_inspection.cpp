@@ -13,7 +13,6 @@
 #include "kernel/batch_kernel_sets.h"
 #include "kernel/instruction_set.h"
 #if QUOR_USE_AVX512
-#include "kernel/avx512_bmi2_batch_kernels.h"
 #endif
 #include "kernel/word_digits.h"
 #include "number/convert_field.h"
@@ -406,7 +405,6 @@ struct inspector {
     bool last_complete = true;                               // the last line ended in a line feed or was full
     bool by_index = true;                                    // runs of whole lines from the field index
     batch_kernel_choice kernels = batch_kernel_choice::none; // the set that finds the field index's byte masks
-    bool bmi2 = false;                                       // an AVX-512 set is run as avx512_bmi2_batch_kernels
     repeated_lines repeated{};                               // from one run of whole lines into the next
 };
 
@@ -930,14 +928,6 @@ struct run_inspection {
     template <class kernels>
     QUOR_ALWAYS_INLINE static bool with(inspector *state, const unsigned char *begin, const unsigned char *end,
                                         const unsigned char *readable) {
-#if QUOR_USE_AVX512
-        if constexpr (std::is_base_of_v<avx512_batch_kernels, kernels> &&
-                      !std::is_same_v<kernels, avx512_bmi2_batch_kernels>) {
-            if (state->bmi2) {
-                return avx512_bmi2_batch_kernels::run<run_inspection>(state, begin, end, readable);
-            }
-        }
-#endif
         run_masks masks;   // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
         stretch_masks raw; // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
         find_run_masks<kernels>(begin, end, &masks, &raw);
@@ -1283,10 +1273,6 @@ bool inspect_image(const char *path, image_inspection *inspection, bool by_index
     state.by_index = by_index;
     state.regular = source.regular;
     state.kernels = choose_batch_kernels();
-#if QUOR_USE_AVX512
-    state.bmi2 =
-        state.kernels != batch_kernel_choice::none && avx512_bmi2_batch_kernels::runs_on(find_batch_kernel_features());
-#endif
     line_view line{};
     // Header lines one by one; data lines a run of whole lines at a time where
     // the block holds one, as the reader takes them.

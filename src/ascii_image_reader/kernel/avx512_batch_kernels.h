@@ -113,9 +113,49 @@ struct avx512_batch_kernels : portable_batch_kernels {
     // every function compiled for them, into which this one is inlined.
     QUOR_ALWAYS_INLINE static int count_bits(std::uint64_t x) { return __builtin_popcountll(x); }
 
-    QUOR_ALWAYS_INLINE static bool lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds, std::uint64_t fields,
-                                                   std::uint64_t /*pattern*/, std::uint64_t *open) {
-        return count_lines_of_fields<avx512_batch_kernels>(starts, line_feeds, fields, open);
+    // BMI2's bit extraction (PEXT), which every AVX-512 set asks of the
+    // processor (processor_features.h), takes the line feeds out of a
+    // word's starts and line feeds in their order: one compare with the
+    // order of lines of one field count tells whether every line of the
+    // word has that count, where the portable set counts each line's
+    // starts. (The AVX2 set keeps the count: on AMD's processors before
+    // Zen 3, PEXT takes a loop of microcode.)
+    // A bit at every (fields + 1)-th place from bit 0 on: where the line
+    // feeds stand among the events of lines of `fields` fields. 0 where a
+    // line of so many fields may fill a word (the lines are counted then).
+    static std::uint64_t line_pattern(std::uint64_t fields) {
+        if (fields >= 63) {
+            return 0;
+        }
+        const unsigned period = static_cast<unsigned>(fields) + 1;
+        std::uint64_t pattern = 1;
+        for (unsigned width = period; width < 64; width *= 2) {
+            pattern |= pattern << width;
+        }
+        return pattern;
+    }
+
+    QUOR_AVX512_TARGET static bool lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds,
+                                                        std::uint64_t fields, std::uint64_t pattern,
+                                                        std::uint64_t *open) {
+        if (pattern == 0) {
+            return count_lines_of_fields<avx512_batch_kernels>(starts, line_feeds, fields, open);
+        }
+        // Bit k of `order`: the k-th start or line feed is a line feed.
+        const std::uint64_t events = starts | line_feeds;
+        const int count = count_bits(events);
+        const std::uint64_t order = _pext_u64(line_feeds, events);
+        const int last = 63 - __builtin_clzll(order);
+        const std::uint64_t before = *open;
+        *open = static_cast<std::uint64_t>(count - 1 - last);
+        if (before > fields) {
+            return false;
+        }
+        // The first line feed after fields - before starts, then one after
+        // each `fields` more, up to the last line feed (the starts after it
+        // are the next word's to judge).
+        const std::uint64_t up_to_last = (std::uint64_t{2} << last) - 1;
+        return order == ((pattern << (fields - before)) & up_to_last);
     }
 
     // The index of the lowest set bit of each 64-bit lane; all ones for a

@@ -92,13 +92,9 @@
 // only where the processor has both.
 #define QUOR_AVX512_VBMI_TARGET                                                                                        \
     __attribute__((target("avx512f,avx512bw,avx512dq,avx512cd,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
-// The inspection's AVX-512 set (avx512_bmi2_batch_kernels.h) takes BMI2's
-// bit extraction, which the AVX-512 sets ask of the processor too.
-#define QUOR_AVX512_BMI2_TARGET QUOR_AVX512_TARGET
 #else
 #define QUOR_AVX512_TARGET
 #define QUOR_AVX512_VBMI_TARGET
-#define QUOR_AVX512_BMI2_TARGET
 #endif
 
 #if QUOR_USE_AVX2
