@@ -161,10 +161,9 @@ QUOR_ALWAYS_INLINE std::size_t line_feed_from(const field_index &index, std::siz
 
 // The batches of the indexed reading: 32 lines, of at most this many
 // fields each, valued eight lines at a time (a column of long numbers 32
-// at a time). The starts of all 32 are found
-// before the first eight are valued, so that the kernel's load of eight
-// starts meets stores long done (a load of several stores just made waits
-// for them to reach memory).
+// at a time). The starts of all 32 are found before the first eight are
+// valued, so that the kernel's load of eight starts meets stores long done
+// (a load of several stores just made waits for them to reach memory).
 // (k_batch_lines and k_batch_fields: kernel/batch_kernels.h.)
 inline constexpr std::size_t k_kernel_lines = 8;
 

@@ -180,7 +180,7 @@ QUOR_AVX512_VBMI_TARGET inline __m512i placed_digits(const __m512i digit_values[
 // frames then stand on; out of line they come and go with the call, one
 // per 8 or 32 fields.
 template <int eights>
-QUOR_AVX512_VBMI_TARGET QUOR_NEVER_INLINE std::uint32_t
+QUOR_NEVER_INLINE QUOR_AVX512_VBMI_TARGET std::uint32_t
 store_long_number_eights(const unsigned char *run, const std::uint16_t *offsets, std::uint32_t present,
                          const std::uint64_t *powers, double *slots) {
     __mmask8 lanes[eights];
