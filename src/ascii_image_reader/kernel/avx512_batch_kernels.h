@@ -135,9 +135,8 @@ struct avx512_batch_kernels : portable_batch_kernels {
         return pattern;
     }
 
-    QUOR_AVX512_TARGET static bool lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds,
-                                                        std::uint64_t fields, std::uint64_t pattern,
-                                                        std::uint64_t *open) {
+    QUOR_AVX512_TARGET static bool lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds, std::uint64_t fields,
+                                                   std::uint64_t pattern, std::uint64_t *open) {
         if (pattern == 0) {
             return count_lines_of_fields<avx512_batch_kernels>(starts, line_feeds, fields, open);
         }

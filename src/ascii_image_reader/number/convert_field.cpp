@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/binary64.h"
 #include "base/byte_class.h"
 #include "base/inline_hints.h"
 #include "exact/exact_decimal.h"
 #include "kernel/word_digits.h"
-#include "base/binary64.h"
 #include "number/decimal_to_binary.h"
 #include "number/eisel_lemire.h"
 

@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/binary64.h"
 #include "base/inline_hints.h"
 #include "kernel/kernels.h"
 #include "kernel/word_digits.h"
-#include "base/binary64.h"
 #include "number/decimal_to_binary.h"
 #include "number/integer_number.h"
 #include "number/nearest_rounding.h"

@@ -9,9 +9,9 @@
 #include <bit>
 #include <cstdint>
 
+#include "base/binary64.h"
 #include "base/inline_hints.h"
 #include "exact/exact_decimal.h"
-#include "base/binary64.h"
 #include "number/eisel_lemire.h"
 
 namespace quor {
