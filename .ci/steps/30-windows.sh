@@ -46,6 +46,10 @@ for preset in windows-x64 windows-x86; do
   start=$SECONDS
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  # Under a parallel load Wine now and then fails to start a program at all
+  # ("ShellExecuteEx failed: Internal error", no output of the test): a
+  # test that fails is run once more. The same tests run on Linux, in the
+  # steps before, without a second chance.
+  ctest --preset "$preset" -j "$jobs" --repeat until-pass:2
   echo "=== $preset: build and tests in $((SECONDS - start)) s"
 done
