@@ -103,12 +103,8 @@ TYPED_TEST(BatchKernels, StretchMasksMatchEachByte) {
     }
 }
 
-// The inspection's kernels, of every set.
-template <class set> class InspectionKernels : public ::testing::Test {};
-using inspection_sets = compiled_sets;
-TYPED_TEST_SUITE(InspectionKernels, inspection_sets);
-
-TYPED_TEST(InspectionKernels, TextMasksMatchEachByte) {
+// The inspection's kernels, of every set too.
+TYPED_TEST(BatchKernels, TextMasksMatchEachByte) {
     if (!runs_here<TypeParam>()) {
         GTEST_SKIP() << "the processor lacks " << TypeParam::name;
     }
@@ -139,7 +135,7 @@ TYPED_TEST(InspectionKernels, TextMasksMatchEachByte) {
 
 // Random words of starts and line feeds (none on the same bit), mostly with
 // lines of one field count, against a count bit by bit.
-TYPED_TEST(InspectionKernels, LinesOfFieldsMatchACountBitByBit) {
+TYPED_TEST(BatchKernels, LinesOfFieldsMatchACountBitByBit) {
     if (!runs_here<TypeParam>()) {
         GTEST_SKIP() << "the processor lacks " << TypeParam::name;
     }

@@ -702,10 +702,9 @@ template <class kernels>
 QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigned char *end, run_masks *masks,
                                        stretch_masks *raw) {
     const auto length = static_cast<std::size_t>(end - begin);
-    const std::size_t words = (length + k_stretch_size - 1) / k_stretch_size;
-    const auto tail = static_cast<unsigned>(length % k_stretch_size);
-    const std::uint64_t last_kept = tail == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << tail) - 1;
-    std::uint64_t boundary_before = std::uint64_t{1} << 63;
+    const std::size_t words = stretches_of(length);
+    const std::uint64_t last_kept = kept_of_last_stretch(length);
+    std::uint64_t boundary_before = k_boundary_before_run;
     std::uint64_t zeros = 0;
     std::uint64_t tabs = 0;
     std::uint64_t returns = 0;
@@ -717,10 +716,7 @@ QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigne
         const byte_masks bytes = kernels::classify_stretch(p);
         const text_masks text = kernels::classify_text_stretch(p);
         const std::uint64_t kept = w + 1 < words ? ~std::uint64_t{0} : last_kept;
-        const std::uint64_t boundaries = bytes.delimiters | bytes.line_feeds;
-        masks->index.starts[w] = ~bytes.delimiters & ((boundaries << 1) | (boundary_before >> 63)) & kept;
-        masks->index.line_feeds[w] = bytes.line_feeds & kept;
-        boundary_before = boundaries;
+        index_stretch(&masks->index, w, bytes, kept, &boundary_before);
         raw->delimiters[w] = bytes.delimiters & kept;
         raw->digits[w] = text.digits & kept;
         raw->signs[w] = text.signs & kept;
@@ -736,8 +732,7 @@ QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigne
                         (return_at_end & ~bytes.line_feeds & 1);
         return_at_end = carriage_returns >> 63;
     }
-    masks->index.starts[words] = 0;
-    masks->index.line_feeds[words] = 0;
+    end_index(&masks->index, words);
     raw->delimiters[words] = 0;
     raw->digits[words] = 0;
     raw->signs[words] = 0;
@@ -949,14 +944,6 @@ struct run_inspection {
     }
 };
 
-// The high bit of each byte of `word` that equals `byte`, and no other
-// bit: exact for every byte, with no carry from one byte into the next.
-constexpr std::uint64_t bytes_equal_to(std::uint64_t word, unsigned char byte) {
-    constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7FULL;
-    const std::uint64_t differ = word ^ (0x0101010101010101ULL * byte);
-    return ~(((differ & low_seven) + low_seven) | differ | low_seven);
-}
-
 // Whether [begin, end) holds a carriage return that no line feed follows;
 // the byte at `end` is readable. In a file of CR LF lines every line has a
 // carriage return: one pass over the run spares each line a search.
@@ -966,7 +953,8 @@ bool holds_lone_carriage_return(const unsigned char *begin, const unsigned char 
     // byte after lane i of the first.
     std::uint64_t lone = 0;
     for (; end - p >= 8; p += 8) {
-        lone |= bytes_equal_to(load_word(p), '\r') & ~bytes_equal_to(load_word(p + 1), '\n');
+        lone |= portable_batch_kernels::lanes_equal(load_word(p), '\r') &
+                ~portable_batch_kernels::lanes_equal(load_word(p + 1), '\n');
     }
     if (lone != 0) {
         return true;

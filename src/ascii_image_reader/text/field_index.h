@@ -33,6 +33,37 @@ struct field_index {
     std::uint64_t line_feeds[k_run_stretches + 1];
 };
 
+// The stretches of a run of `length` bytes, and the bits of its last one
+// that belong to the run (the bytes past its end belong to no line).
+inline std::size_t stretches_of(std::size_t length) { return (length + k_stretch_size - 1) / k_stretch_size; }
+
+inline std::uint64_t kept_of_last_stretch(std::size_t length) {
+    const auto tail = static_cast<unsigned>(length % k_stretch_size);
+    return tail == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << tail) - 1;
+}
+
+// Bit 63 of `boundary_before` at a run's start: the byte before it ends a
+// field or a line (the run's start counts as a line's end).
+inline constexpr std::uint64_t k_boundary_before_run = std::uint64_t{1} << 63;
+
+// Enters stretch w, of `masks`, in the index, its bits of `kept` only: a
+// field starts at a byte that is no delimiter after one that ends a field
+// or a line. *boundary_before becomes the stretch's boundaries, for the
+// next one.
+QUOR_ALWAYS_INLINE void index_stretch(field_index *index, std::size_t w, const byte_masks &masks, std::uint64_t kept,
+                                      std::uint64_t *boundary_before) {
+    const std::uint64_t boundaries = masks.delimiters | masks.line_feeds;
+    index->starts[w] = ~masks.delimiters & ((boundaries << 1) | (*boundary_before >> 63)) & kept;
+    index->line_feeds[w] = masks.line_feeds & kept;
+    *boundary_before = boundaries;
+}
+
+// The zero word after the run's `stretches`.
+inline void end_index(field_index *index, std::size_t stretches) {
+    index->starts[stretches] = 0;
+    index->line_feeds[stretches] = 0;
+}
+
 // Fills `index` for the whole lines [begin, end); the 63 bytes after `end`
 // are readable. Returns false when the run holds a zero byte, whose line
 // the masks cannot describe (it hides the rest of its line).
@@ -46,25 +77,17 @@ QUOR_ALWAYS_INLINE bool find_field_index(const unsigned char *begin, const unsig
     if (length == 0) {
         return false; // no line: nothing to index
     }
-    const std::size_t stretches = (length + k_stretch_size - 1) / k_stretch_size;
-    // The bytes of the last stretch past `end` belong to no line of the run.
-    const auto tail = static_cast<unsigned>(length % k_stretch_size);
-    const std::uint64_t last_kept = tail == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << tail) - 1;
-    // Bit 63: the byte before the stretch ends a field or a line (the run's
-    // start counts as a line's end).
-    std::uint64_t boundary_before = std::uint64_t{1} << 63;
+    const std::size_t stretches = stretches_of(length);
+    const std::uint64_t last_kept = kept_of_last_stretch(length);
+    std::uint64_t boundary_before = k_boundary_before_run;
     std::uint64_t zeros = 0;
     for (std::size_t w = 0; w < stretches; ++w) {
         const byte_masks masks = classify(begin + k_stretch_size * w);
         const std::uint64_t kept = w + 1 < stretches ? ~std::uint64_t{0} : last_kept;
-        const std::uint64_t boundaries = masks.delimiters | masks.line_feeds;
-        index->starts[w] = ~masks.delimiters & ((boundaries << 1) | (boundary_before >> 63)) & kept;
-        index->line_feeds[w] = masks.line_feeds & kept;
+        index_stretch(index, w, masks, kept, &boundary_before);
         zeros |= masks.zeros & kept;
-        boundary_before = boundaries;
     }
-    index->starts[stretches] = 0;
-    index->line_feeds[stretches] = 0;
+    end_index(index, stretches);
     return zeros == 0;
 }
 
