@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "platform/byte_source.h"
+
 namespace quor {
 
 inline constexpr int k_runs_before_kernel_choice = 16;
@@ -22,6 +24,13 @@ inline constexpr int k_no_kernel_choice = 0;
 std::int32_t read_image(const char *path, std::int32_t field_count_1, std::int32_t field_count_2,
                         std::int32_t field_count_3, std::int32_t extent_1, std::int32_t extent_2, double *values,
                         int runs_before_kernel_choice);
+
+// The same read over bytes of any source, opened by the caller, who also
+// closes it: the statuses are those of read_ascii_image but
+// ASCII_IMAGE_OPEN_FAILED, which is the opener's to give.
+std::int32_t read_image_source(const byte_source &source, std::int32_t field_count_1, std::int32_t field_count_2,
+                               std::int32_t field_count_3, std::int32_t extent_1, std::int32_t extent_2, double *values,
+                               int runs_before_kernel_choice);
 
 } // namespace quor
 

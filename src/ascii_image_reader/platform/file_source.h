@@ -8,12 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace quor {
+#include "platform/byte_source.h"
 
-enum class file_kind : std::uint8_t {
-    stream,           // disk file or pipe: 0x1A and a zero-byte read end the input for good
-    character_device, // console, terminal, serial line: 0x1A ends only the read it is in
-};
+namespace quor {
 
 struct file_source {
     std::intptr_t handle;
@@ -31,6 +28,14 @@ bool open_file_source(const char *path, file_source *source);
 std::ptrdiff_t read_file_source(file_source *source, unsigned char *buffer, std::size_t capacity);
 
 void close_file_source(file_source *source);
+
+// The open file as the line reader's source of bytes.
+inline byte_source file_byte_source(file_source *source) {
+    return byte_source{[](void *context, unsigned char *buffer, std::size_t capacity) {
+                           return read_file_source(static_cast<file_source *>(context), buffer, capacity);
+                       },
+                       source, source->kind};
+}
 
 } // namespace quor
 

@@ -15,9 +15,9 @@ bool refill_block(line_reader *reader) {
     if (reader->input_ended) {
         return false;
     }
-    const bool device = reader->source->kind == file_kind::character_device;
+    const bool device = reader->source.kind == file_kind::character_device;
     const std::ptrdiff_t count =
-        read_file_source(reader->source, reader->block, device ? k_device_read_size : k_block_size);
+        reader->source.read(reader->source.context, reader->block, device ? k_device_read_size : k_block_size);
     if (count <= 0) {
         // A failed read, and the end of a disk file or pipe, end the input for
         // good; a device that reports its end (a terminal's end-of-file key)
@@ -107,7 +107,7 @@ const unsigned char *find_last_line_feed(const unsigned char *begin, const unsig
 
 } // namespace
 
-void start_line_reader(line_reader *reader, file_source *source) {
+void start_line_reader(line_reader *reader, const byte_source &source) {
     reader->source = source;
     reader->next = reader->limit = reader->whole_lines = reader->block;
     reader->input_ended = false;

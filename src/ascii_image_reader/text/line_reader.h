@@ -16,6 +16,7 @@
 
 #include <cstddef>
 
+#include "platform/byte_source.h"
 #include "platform/file_source.h"
 
 namespace quor {
@@ -50,7 +51,7 @@ struct line_view {
 };
 
 struct line_reader {
-    file_source *source;
+    byte_source source;
     const unsigned char *next;        // first unread byte of the block
     const unsigned char *limit;       // end of the block's translated bytes
     const unsigned char *whole_lines; // [next, whole_lines): whole lines of at most k_line_limit bytes
@@ -64,7 +65,11 @@ struct line_reader {
     alignas(64) unsigned char line_buffer[k_line_buffer_size + k_padding];
 };
 
-void start_line_reader(line_reader *reader, file_source *source);
+void start_line_reader(line_reader *reader, const byte_source &source);
+
+inline void start_line_reader(line_reader *reader, file_source *source) {
+    start_line_reader(reader, file_byte_source(source));
+}
 
 // The end of the bytes that may be read while the fields of `line` are
 // scanned: the end of the padding after the block's translated bytes, or
