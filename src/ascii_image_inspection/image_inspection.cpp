@@ -1239,10 +1239,17 @@ bool at_input_limit(inspector *state, std::size_t bytes) {
 
 bool inspect_image(const char *path, image_inspection *inspection, bool by_index) {
     *inspection = image_inspection{};
-    file_source source{};
-    if (path == nullptr || path[0] == '\0' || !open_file_source(path, &source)) {
+    file_source file{};
+    if (path == nullptr || path[0] == '\0' || !open_file_source(path, &file)) {
         return false;
     }
+    const bool inspected = inspect_image_source(file_byte_source(&file), file.regular, inspection, by_index);
+    close_file_source(&file);
+    return inspected;
+}
+
+bool inspect_image_source(const byte_source &source, bool regular, image_inspection *inspection, bool by_index) {
+    *inspection = image_inspection{};
     // The reader's 32 KiB block and the tallies sit on the heap, taken
     // once: together they are too large for a small stack.
     struct workspace {
@@ -1251,15 +1258,14 @@ bool inspect_image(const char *path, image_inspection *inspection, bool by_index
     };
     auto *space = static_cast<workspace *>(std::calloc(1, sizeof(workspace)));
     if (space == nullptr) {
-        close_file_source(&source);
         return false;
     }
     line_reader &reader = space->reader;
-    start_line_reader(&reader, &source);
+    start_line_reader(&reader, source);
     inspector &state = *new (&space->state) inspector{};
     state.result = inspection;
     state.by_index = by_index;
-    state.regular = source.regular;
+    state.regular = regular;
     state.kernels = choose_batch_kernels();
     line_view line{};
     // Header lines one by one; data lines a run of whole lines at a time where
@@ -1286,25 +1292,31 @@ bool inspect_image(const char *path, image_inspection *inspection, bool by_index
         }
     }
     finish(&state, reader.ended_by_end_of_file_byte);
-    close_file_source(&source);
     std::free(space);
     return true;
 }
 
 read_failure locate_failure(const char *path, std::int64_t fields_per_line, std::int64_t data_line_count) {
-    read_failure failure{};
-    file_source source{};
-    if (path == nullptr || path[0] == '\0' || !open_file_source(path, &source)) {
+    file_source file{};
+    if (path == nullptr || path[0] == '\0' || !open_file_source(path, &file)) {
+        read_failure failure{};
         failure.status = ASCII_IMAGE_OPEN_FAILED;
         return failure;
     }
+    const read_failure failure = locate_failure_source(file_byte_source(&file), fields_per_line, data_line_count);
+    close_file_source(&file);
+    return failure;
+}
+
+read_failure locate_failure_source(const byte_source &source, std::int64_t fields_per_line,
+                                   std::int64_t data_line_count) {
+    read_failure failure{};
     auto *reader = static_cast<line_reader *>(std::calloc(1, sizeof(line_reader)));
     if (reader == nullptr) {
-        close_file_source(&source);
         failure.status = ASCII_IMAGE_OPEN_FAILED;
         return failure;
     }
-    start_line_reader(reader, &source);
+    start_line_reader(reader, source);
     line_view line{};
     std::uint64_t number = 0;
     failure.status = ASCII_IMAGE_NO_DATA_LINE;
@@ -1333,7 +1345,6 @@ read_failure locate_failure(const char *path, std::int64_t fields_per_line, std:
                                    facts.taken, needed};
         }
     }
-    close_file_source(&source);
     std::free(reader);
     return failure;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/byte_source.h"
 #include "quor_ascii_image_inspection.h"
 
 namespace quor {
@@ -72,6 +73,12 @@ inline const mistake_lines &mistake(const image_inspection &inspection, std::int
 // another road, which the tests hold the first to.
 bool inspect_image(const char *path, image_inspection *inspection, bool by_index = true);
 
+// The same over bytes of any source, opened and closed by the caller;
+// `regular`: the source ends where its content does (a disk file or a
+// buffer), so it is read whole, however long; false: it is read up to the
+// input limit. Returns false only when no memory is left.
+bool inspect_image_source(const byte_source &source, bool regular, image_inspection *inspection, bool by_index = true);
+
 // What read_ascii_image returns with these counts (the exact sum and
 // product), and where it fails: the data line (from 0) and its line of the
 // file, and for a missing field the fields the read takes from that line
@@ -86,6 +93,10 @@ struct read_failure {
 
 // Reads no further than the read would, and converts no number.
 read_failure locate_failure(const char *path, std::int64_t fields_per_line, std::int64_t data_line_count);
+
+// The same over bytes of any source, opened and closed by the caller.
+read_failure locate_failure_source(const byte_source &source, std::int64_t fields_per_line,
+                                   std::int64_t data_line_count);
 
 } // namespace quor
 
