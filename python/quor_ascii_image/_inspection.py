@@ -41,6 +41,9 @@ class MistakeKind(enum.IntEnum):
     LINE_WITHOUT_NUMBER = 10
     FEW_FIELDS = 11
     INPUT_LIMIT = 12
+    EMPTY_CELL = 13
+    TEXT_AFTER_NUMBER = 14
+    NOT_TEXT = 15
 
 
 class Advice(enum.IntEnum):
