@@ -16,6 +16,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "base/byte_class.h"
+#include "base/line_limit.h"
 #include "inspection_report.h"
 #include "library_loader.h"
 #include "open_failure.h"
@@ -78,7 +80,7 @@ struct options {
 
 bool is_option(const char *argument) {
     // "-" alone and negative numbers ("-2") are operands.
-    return argument[0] == '-' && argument[1] != '\0' && !(argument[1] >= '0' && argument[1] <= '9');
+    return argument[0] == '-' && argument[1] != '\0' && !quor::is_digit(static_cast<unsigned char>(argument[1]));
 }
 
 bool parse_format(const char *text, quor::value_format *format) {
@@ -191,9 +193,11 @@ int run_inspection(const options &chosen) {
 // holds at least 2k - 1 bytes (one byte a field, a delimiter between two),
 // and any line at least one byte. Only a regular file's size is known.
 std::string unreadable_counts(const char *path, int64_t fields, int64_t lines) {
-    const int64_t max_fields = 2048 + 1; // a line of 4095 bytes gives at most 2048 fields
+    // One field may be missing from every line of a read that returns OK.
+    const auto max_fields = static_cast<int64_t>(quor::k_line_field_limit) + 1;
     if (fields > max_fields) {
-        return "a line gives at most 2048 fields, so " + std::to_string(fields) + " fields per line cannot be read";
+        return "a line gives at most " + std::to_string(quor::k_line_field_limit) + " fields, so " +
+               std::to_string(fields) + " fields per line cannot be read";
     }
     struct stat info {};
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
