@@ -28,6 +28,7 @@
 #include "support/case_name.h"
 #include "support/format_model.h"
 #include "support/image_files.h"
+#include "support/terminated_conversion.h"
 #include "text/line_reader.h"
 
 namespace {
