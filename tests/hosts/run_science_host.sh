@@ -101,6 +101,7 @@ r)
   fi
   grep -E 'NOTE' "$log" || true
   expect_output read_sample.out sh -eu run.sh
+  without_counts Rscript read_without_counts.R moli3.dat glass.dat
 
   # The same package found through an install prefix, without pkg-config.
   rm -rf "$work/library/quorasciiimage"
