@@ -112,8 +112,19 @@ r)
   ;;
 gdl)
   cc -fsyntax-only -Wall -Wextra -Werror $(pkg-config --cflags quor_ascii_image) read_ascii_image_glue.c
+  cc -fsyntax-only -Wall -Wextra -Werror $(pkg-config --cflags quor_ascii_image) -I../shared wrapper_glue.c
+  cc -fsyntax-only -Wall -Wextra -Werror $(pkg-config --cflags quor_ascii_image) ../shared/ascii_image_host.c
   sh -eux build.sh
   expect_output read_sample.out sh -eu run.sh
+  # The wrappers' tests and the read without counts, fed on standard input:
+  # GDL 1.0's CATCH misses an error under -e. A case that goes wrong halts
+  # the test before it prints its last line.
+  echo "read_ascii_image: every case passed" >tests.out
+  printf '%s\n' "test_read_ascii_image, 'sample.txt'" >tests.pro
+  expect_output tests.out sh -c 'gdl -quiet --no-use-wx <tests.pro 2>tests.log' ||
+    { cat tests.log; fail "the wrappers' tests failed"; }
+  printf '%s\n' "read_without_counts, 'moli3.dat', 'glass.dat'" >without_counts.pro
+  without_counts sh -c 'gdl -quiet --no-use-wx <without_counts.pro 2>/dev/null'
   # The status of a bad path, and a call with too few arguments, which the
   # glue refuses.
   printf '%s\n' "-1" "-100" >statuses.out
