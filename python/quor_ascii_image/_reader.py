@@ -23,6 +23,7 @@ from ._errors import (
     AsciiImageError,
     Planes,
     open_error,
+    status_text,
     why_open_fails,
 )
 from ._inspection import AsciiImageInfo, Failure, inspect_file, locate_failure
@@ -460,4 +461,4 @@ def failure_text(failure: Failure, data_line_count: int) -> str:
     )
 
 
-_NO_DATA_LINE = "the file holds no data line: it is empty or each of its lines holds '*' or '#' (a header line)"
+_NO_DATA_LINE = status_text(ASCII_IMAGE_NO_DATA_LINE)
