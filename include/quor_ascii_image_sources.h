@@ -132,6 +132,19 @@ QUOR_ASCII_IMAGE_EXPORT int32_t QUOR_ASCII_IMAGE_CALL
 locate_ascii_image_failure_callback(ascii_image_read_function read, void *context, int64_t fields_per_line,
                                     int64_t data_line_count, struct ascii_image_failure *failure);
 
+/* How a content that begins with `first_bytes` (`size` of them; NULL when
+ * size is 0) is stored, by the rule of COMPRESSION above: one of the
+ * values below. Fewer than ASCII_IMAGE_SIGNATURE_SIZE bytes are taken as
+ * the whole content. For hosts that need to know before a read, e.g. to
+ * bound the counts by a file's size only where the file is plain text. */
+#define ASCII_IMAGE_PLAIN_TEXT 0
+#define ASCII_IMAGE_GZIP 1
+#define ASCII_IMAGE_XZ 2
+#define ASCII_IMAGE_ZSTD 3
+#define ASCII_IMAGE_BZIP2 4
+#define ASCII_IMAGE_SIGNATURE_SIZE 10
+QUOR_ASCII_IMAGE_EXPORT int32_t QUOR_ASCII_IMAGE_CALL ascii_image_content_format(const void *first_bytes, size_t size);
+
 /* The name and a one-line explanation of any status of this library, those
  * of read_ascii_image() included, for messages; static inline, as
  * ascii_image_status_name() is. */

@@ -255,6 +255,17 @@ TEST(PlainSources, TextLikeASignatureStaysText) {
     }
 }
 
+TEST(PlainSources, ContentFormatFollowsTheSignatures) {
+    EXPECT_EQ(ascii_image_content_format(nullptr, 0), ASCII_IMAGE_PLAIN_TEXT);
+    EXPECT_EQ(ascii_image_content_format("BZh9", 4), ASCII_IMAGE_PLAIN_TEXT);
+    for (const compression format : quor_test::k_compressions) {
+        const std::string packed = quor_test::compress(format, "1 2\n");
+        EXPECT_EQ(ascii_image_content_format(packed.data(), std::min<std::size_t>(packed.size(), 10)),
+                  static_cast<int32_t>(format) + 1)
+            << quor_test::compression_name(format);
+    }
+}
+
 // Fixture files with their content's plain file (empty: none) and status.
 struct fixture_case {
     std::string file;

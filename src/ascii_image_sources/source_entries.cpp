@@ -14,6 +14,13 @@
 #include "inspection_hand_out.h"
 #include "platform/file_source.h"
 #include "read_image.h"
+#include "stream_format.h"
+
+static_assert(static_cast<int>(quor::stream_format::gzip) == ASCII_IMAGE_GZIP &&
+              static_cast<int>(quor::stream_format::xz) == ASCII_IMAGE_XZ &&
+              static_cast<int>(quor::stream_format::zstd) == ASCII_IMAGE_ZSTD &&
+              static_cast<int>(quor::stream_format::bzip2) == ASCII_IMAGE_BZIP2 &&
+              quor::k_signature_size == ASCII_IMAGE_SIGNATURE_SIZE);
 
 namespace {
 
@@ -241,6 +248,12 @@ int32_t QUOR_ASCII_IMAGE_CALL locate_ascii_image_failure_callback(ascii_image_re
     }
     callback_input input{read, context, false};
     return locate_in_content(callback_raw_input(&input), fields_per_line, data_line_count, failure);
+}
+
+int32_t QUOR_ASCII_IMAGE_CALL ascii_image_content_format(const void *first_bytes, size_t size) {
+    const quor::format_guess guess = quor::guess_stream_format(static_cast<const unsigned char *>(first_bytes),
+                                                               first_bytes == nullptr ? 0 : size, true);
+    return static_cast<int32_t>(guess.format);
 }
 
 } // extern "C"

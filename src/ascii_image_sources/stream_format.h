@@ -10,6 +10,7 @@
 
 namespace quor {
 
+// The values of the public header's ASCII_IMAGE_PLAIN_TEXT and following.
 enum class stream_format : std::uint8_t { plain, gzip, xz, zstd, bzip2 };
 
 // The most bytes a signature takes.
