@@ -22,6 +22,9 @@ __all__ = [
     "ASCII_IMAGE_NO_DATA_LINE",
     "ASCII_IMAGE_SHORT_FILE",
     "ASCII_IMAGE_MISSING_FIELD",
+    "ASCII_IMAGE_CORRUPT_STREAM",
+    "ASCII_IMAGE_SOURCE_FAILED",
+    "ASCII_IMAGE_OUT_OF_MEMORY",
     "AsciiImageError",
     "AsciiImageOpenError",
     "AsciiImageFileNotFoundError",
@@ -31,18 +34,39 @@ __all__ = [
     "AsciiImageCountsError",
 ]
 
+# The codes, names and texts of include/quor_ascii_image.h
+# (ascii_image_status_name, ascii_image_status_text), word for word: the
+# library's status helpers are static inline, so a host has no call that
+# gives them. tests/status_text_test.cpp holds the two equal.
 ASCII_IMAGE_OK = 0
 ASCII_IMAGE_OPEN_FAILED = -1
 ASCII_IMAGE_NO_DATA_LINE = -2
 ASCII_IMAGE_SHORT_FILE = -3
 ASCII_IMAGE_MISSING_FIELD = -4
+# Those of include/quor_ascii_image_sources.h (ascii_image_source_status_name
+# and _text), for compressed files and file objects.
+ASCII_IMAGE_CORRUPT_STREAM = -5
+ASCII_IMAGE_SOURCE_FAILED = -6
+ASCII_IMAGE_OUT_OF_MEMORY = -7
 
 _STATUSES = {
-    ASCII_IMAGE_OPEN_FAILED: ("ASCII_IMAGE_OPEN_FAILED", "the file cannot be opened for reading"),
-    ASCII_IMAGE_NO_DATA_LINE: ("ASCII_IMAGE_NO_DATA_LINE", "the file ends before its first data line"),
-    ASCII_IMAGE_SHORT_FILE: ("ASCII_IMAGE_SHORT_FILE", "the file has fewer data lines than asked for"),
-    ASCII_IMAGE_MISSING_FIELD: ("ASCII_IMAGE_MISSING_FIELD", "a data line lacks a field before its last"),
+    ASCII_IMAGE_OK: ("ASCII_IMAGE_OK", "every data line was read"),
+    ASCII_IMAGE_OPEN_FAILED: ("ASCII_IMAGE_OPEN_FAILED", "the file could not be opened for reading"),
+    ASCII_IMAGE_NO_DATA_LINE: (
+        "ASCII_IMAGE_NO_DATA_LINE",
+        "the file holds no data line (it is empty, or every line holds '#' or '*')",
+    ),
+    ASCII_IMAGE_SHORT_FILE: ("ASCII_IMAGE_SHORT_FILE", "the file ended before the last data line"),
+    ASCII_IMAGE_MISSING_FIELD: ("ASCII_IMAGE_MISSING_FIELD", "a data line lacks a field before its last one"),
+    ASCII_IMAGE_CORRUPT_STREAM: ("ASCII_IMAGE_CORRUPT_STREAM", "the compressed data is corrupt or cut short"),
+    ASCII_IMAGE_SOURCE_FAILED: ("ASCII_IMAGE_SOURCE_FAILED", "the read function reported a failure"),
+    ASCII_IMAGE_OUT_OF_MEMORY: ("ASCII_IMAGE_OUT_OF_MEMORY", "no memory was left to decompress the data"),
 }
+
+
+def status_text(status: int) -> str:
+    """The one-line explanation of a status, as the C header words it."""
+    return _STATUSES.get(status, ("", "unknown status"))[1]
 
 
 Planes = numpy.typing.NDArray[numpy.float64]

@@ -8,7 +8,8 @@ import operator
 import os
 import stat
 import sys
-from typing import Callable, Iterable, List, Optional, Sequence, Tuple, Union
+import threading
+from typing import AbstractSet, Any, Callable, Iterable, List, Mapping, Optional, Sequence, Tuple, Union
 
 import numpy
 
@@ -17,15 +18,19 @@ from ._errors import (
     ASCII_IMAGE_NO_DATA_LINE,
     ASCII_IMAGE_OK,
     ASCII_IMAGE_OPEN_FAILED,
+    ASCII_IMAGE_OUT_OF_MEMORY,
+    ASCII_IMAGE_SHORT_FILE,
     AsciiImageContentError,
     AsciiImageCountsError,
     AsciiImageError,
     Planes,
     open_error,
+    status_text,
     why_open_fails,
 )
-from ._inspection import AsciiImageInfo, Failure, inspect_file, locate_failure
+from ._inspection import AsciiImageInfo, Failure, inspect_file, inspect_with, locate_failure, locate_with
 from ._library import LibraryName, load_library
+from ._sources import Functions, StreamSource, compressed, sources
 
 __all__ = ["inspect", "path_codec", "read_ascii_image", "read_many"]
 
@@ -102,7 +107,13 @@ def _integer(value: object, what: str) -> int:
 def _int32_arguments(values: Counts, count: int, padding: int, what: str) -> List[int]:
     """count signed 32-bit integers from one integer or a sequence of at most
     count of them, padded with padding (which leaves the sum or product)."""
-    if isinstance(values, (str, bytes)) or not isinstance(values, Iterable) and not hasattr(values, "__index__"):
+    # A mapping or a set is iterable too, but its items are keys in no
+    # given order: never counts.
+    if (
+        isinstance(values, (str, bytes, Mapping, AbstractSet))
+        or not isinstance(values, Iterable)
+        and not hasattr(values, "__index__")
+    ):
         raise TypeError(
             "%s must be an integer or a sequence of 1 to %d integers, not %s" % (what, count, type(values).__name__)
         )
@@ -123,6 +134,8 @@ def _fill_value(fill: object) -> float:
         return float(fill)  # type: ignore[arg-type]
     except TypeError:
         raise TypeError("fill must be a real number, not %s" % type(fill).__name__) from None
+    except OverflowError:  # an int beyond the largest double
+        raise ValueError("fill is too large for a float64: %.40s..." % (fill,)) from None
 
 
 def inspect(path: PathName, library: Optional[LibraryName] = None) -> AsciiImageInfo:
@@ -132,24 +145,71 @@ def inspect(path: PathName, library: Optional[LibraryName] = None) -> AsciiImage
     order, and the counts that read it with what they leave out (see
     AsciiImageInfo). The file is read once, front to back.
 
+    path: a file name, or a binary file object (io.BytesIO, an open file),
+    read from its position on. A file compressed with gzip, xz, zstd or
+    bzip2 (told by its first bytes) and a file object need the sources
+    library (see load_library), which inspects their content.
+
     library: the reader library that calls are given, beside which the
     inspection library is looked for first; None finds it (see
     load_library).
 
     Raises FileNotFoundError, IsADirectoryError, PermissionError (or another
     OSError) when the file cannot be opened, ValueError when it has no data
-    line or is not a regular file (a pipe or a device, which only counts
-    given by the caller can read); all but the last are AsciiImageErrors.
-    OSError when the inspection library cannot be loaded.
+    line, is not a regular file (a pipe or a device, which only counts
+    given by the caller can read) or its compressed data is damaged; all
+    but the pipe's are AsciiImageErrors. OSError when the inspection library
+    cannot be loaded.
     """
+    if _is_stream(path):
+        with StreamSource(path, sources(library, required=True)) as source:  # type: ignore[arg-type]
+            return _inspected(path, source.inspect, library, source)
     encoded = _encode_path(path)
     _refuse_all_but_regular_files(path)
+    functions = _compressed_with(path, library)
+    if functions is not None:
+        inspect_file_of = functions.inspect_file
+        return _inspected(path, lambda result: int(inspect_file_of(encoded, result)), library)
     info = inspect_file(encoded, library)
     if info is None:
         raise open_error(path, why_open_fails(_local_path(path)))
     if not info.first_data_line:
         raise AsciiImageContentError(ASCII_IMAGE_NO_DATA_LINE, path, detail=_NO_DATA_LINE)
     return info
+
+
+def _inspected(
+    path: Any, call: Callable[[Any], int], library: Optional[LibraryName], source: Optional[StreamSource] = None
+) -> AsciiImageInfo:
+    """The inspection by a sources library entry, or its failure."""
+    status, info = inspect_with(call, library)
+    if source is not None:
+        source.raise_error()
+    if status == ASCII_IMAGE_OPEN_FAILED:
+        raise open_error(path, why_open_fails(_local_path(path)) if not _is_stream(path) else None)
+    if status == ASCII_IMAGE_OUT_OF_MEMORY:
+        raise MemoryError(status_text(status))
+    if status != ASCII_IMAGE_OK:
+        raise AsciiImageContentError(status, path)
+    assert info is not None
+    if not info.first_data_line:
+        raise AsciiImageContentError(ASCII_IMAGE_NO_DATA_LINE, path, detail=_NO_DATA_LINE)
+    return info
+
+
+def _is_stream(path: object) -> bool:
+    """A file object rather than a name: a bytes argument stays a path, as
+    the os functions take it."""
+    return not isinstance(path, (str, bytes, os.PathLike)) and hasattr(path, "read")
+
+
+def _compressed_with(path: PathName, library: Optional[LibraryName]) -> Optional[Functions]:
+    """The sources library, where the file is compressed and the library is
+    installed; None for a plain file, which the reader reads itself."""
+    functions = sources(library)
+    if functions is None or not compressed(functions, _local_path(path)):
+        return None
+    return functions
 
 
 def _refuse_all_but_regular_files(path: PathName) -> None:
@@ -206,19 +266,137 @@ def read_ascii_image(
     before its last: data_line and the message say which; or no counts read
     it whole); both kinds are also AsciiImageError. TypeError and ValueError
     for bad arguments, OSError when a library cannot be loaded.
+
+    Counts that ask for more than a regular file of its size can hold (a
+    line is at least one byte) fail without the array that a read would
+    fill first: the error's values is None. The failure of a read of a pipe
+    or a device is not located (its input is gone), and Ctrl-C ends the
+    wait for its input.
+
+    path may also be a binary file object (io.BytesIO, an open file, an
+    fsspec file), read from its position on: by its bytes in memory where it
+    exposes them, else by its readinto() or read() as the library asks for
+    bytes; without counts it is inspected first, so it must then expose its
+    bytes or be seekable. A file compressed with gzip, xz, zstd or bzip2
+    (told by its first bytes, not its name), as a path or a file object, is
+    read as its content in constant memory. Both need the sources library
+    (see load_library); damaged compressed data raises ValueError
+    (ASCII_IMAGE_CORRUPT_STREAM), and an exception of the file object is
+    raised as it was.
     """
+    if _is_stream(path):
+        return _read_stream(path, field_counts, extents, fill, library)
     encoded = _encode_path(path)
     fill = _fill_value(fill)
     counts = None if field_counts is None else _int32_arguments(field_counts, 3, 0, "field_counts")
     dimensions = None if extents is None else _int32_arguments(extents, 2, 1, "extents")
     if counts is None or dimensions is None:
         counts, dimensions = _found_counts(path, counts, dimensions, library)
-    _shape(counts, dimensions)  # a bad shape fails before the library is loaded
+    assert counts is not None and dimensions is not None
+    chosen_counts: List[int] = counts
+    chosen_dimensions: List[int] = dimensions
+    fields_per_line, data_line_count = _shape(counts, dimensions)  # a bad shape fails before the library is loaded
     function = load_library(library)
-    values, status = _call(function, encoded, counts, dimensions, fill)
+    found = _stat(path)
+    regular = found is not None and stat.S_ISREG(found.st_mode)
+    streamed = found is not None and not regular and not stat.S_ISDIR(found.st_mode)
+    functions = _compressed_with(path, library) if regular else None
+    if functions is not None:
+        locate_file = functions.locate_file
+        values, status = _call(functions.read_file, encoded, chosen_counts, chosen_dimensions, fill)
+        if status != ASCII_IMAGE_OK:
+            raise _failure(
+                status,
+                path,
+                encoded,
+                values,
+                fields_per_line,
+                data_line_count,
+                library,
+                locate=lambda: locate_with(
+                    lambda result: int(locate_file(encoded, fields_per_line, data_line_count, result))
+                ),
+            )
+        return values
+    if regular and not _can_fill(found.st_size, fields_per_line, data_line_count):  # type: ignore[union-attr]
+        unfillable = _unfillable(path, encoded, fields_per_line, data_line_count, library)
+        if unfillable is not None:
+            raise unfillable
+    if streamed:  # a pipe or a device, which may wait for ever for input
+        values, status = _interruptible(_call, function, encoded, chosen_counts, chosen_dimensions, fill)
+    else:
+        values, status = _call(function, encoded, counts, dimensions, fill)
     if status != ASCII_IMAGE_OK:
-        raise _failure(status, path, encoded, values, sum(counts), math.prod(dimensions), library)
+        raise _failure(
+            status, path, encoded, values, fields_per_line, data_line_count, library, can_locate=not streamed
+        )
     return values
+
+
+def _stat(path: PathName) -> Optional[os.stat_result]:
+    """What stat says of path; None where it fails (the read then fails to
+    open it too, or opens what stat could not name)."""
+    try:
+        return os.stat(_local_path(path))
+    except (OSError, ValueError):
+        return None
+
+
+# The most slots always given to a read, whatever the file can fill: the
+# array of a small read that fails still shows what it wrote.
+_ALWAYS_ALLOCATED_SLOTS = 8192
+
+
+def _can_fill(size: int, fields_per_line: int, data_line_count: int) -> bool:
+    """Whether a file of size bytes can hold the data lines a successful
+    read with these counts takes: every line is at least one byte, and every
+    field of a data line but its last one, which may be missing, too. So the
+    array of a read that can succeed has at most 2 * size + 1 slots."""
+    if fields_per_line <= 0 or data_line_count <= 0 or fields_per_line * data_line_count <= _ALWAYS_ALLOCATED_SLOTS:
+        return True
+    return data_line_count <= size + 1 and (fields_per_line - 1) * data_line_count <= size
+
+
+def _unfillable(
+    path: PathName, encoded: bytes, fields_per_line: int, data_line_count: int, library: Optional[LibraryName]
+) -> Optional[Union[AsciiImageError, MemoryError]]:
+    """The error of a read whose counts ask for more than the regular file
+    can hold, found by the inspection library without the array a read
+    would allocate and fill first (4 GiB for 2**29 lines of one field). None
+    when the read is to decide after all: no inspection library, or a file
+    that has grown since."""
+    try:
+        failure = locate_failure(encoded, fields_per_line, data_line_count, library)
+    except OSError:
+        return None
+    if failure is None:
+        return open_error(path, why_open_fails(_local_path(path)))
+    if failure.status == ASCII_IMAGE_OK:
+        return None
+    return _failure(failure.status, path, encoded, None, fields_per_line, data_line_count, library, failure)
+
+
+def _interruptible(call: Callable[..., Tuple[Planes, int]], *arguments: Any) -> Tuple[Planes, int]:
+    """call(*arguments) on a thread of its own, waited for here in short
+    steps, so that Ctrl-C ends the wait: a FIFO without writer blocks the
+    library's open and read, which nothing interrupts. On KeyboardInterrupt the call
+    goes on until its input ends; the array stays alive for it."""
+    result: List[Tuple[Planes, int]] = []
+    errors: List[BaseException] = []
+
+    def run() -> None:
+        try:
+            result.append(call(*arguments))
+        except BaseException as error:  # raised again on the caller's thread
+            errors.append(error)
+
+    worker = threading.Thread(target=run, name="quor_ascii_image read", daemon=True)
+    worker.start()
+    while worker.is_alive():
+        worker.join(0.1)
+    if errors:
+        raise errors[0]
+    return result[0]
 
 
 def _found_counts(
@@ -227,7 +405,12 @@ def _found_counts(
     """The counts that the caller left out, from the inspection: the
     suggested fields per line only where they read every number, the data
     lines wherever some data line holds a number."""
-    info = inspect(path, library)
+    return _counts_from(path, inspect(path, library), counts, dimensions)
+
+
+def _counts_from(
+    path: Any, info: AsciiImageInfo, counts: Optional[List[int]], dimensions: Optional[List[int]]
+) -> Tuple[List[int], List[int]]:
     if counts is None:
         if not info.reads_all:
             raise _refusal(path, info)
@@ -267,6 +450,44 @@ def _shape(counts: List[int], dimensions: List[int]) -> Tuple[int, int]:
     )
 
 
+def _read_stream(
+    stream: Any, field_counts: Optional[Counts], extents: Optional[Counts], fill: float, library: Optional[LibraryName]
+) -> Planes:
+    """read_ascii_image of a binary file object, by the sources library."""
+    fill = _fill_value(fill)
+    counts = None if field_counts is None else _int32_arguments(field_counts, 3, 0, "field_counts")
+    dimensions = None if extents is None else _int32_arguments(extents, 2, 1, "extents")
+    with StreamSource(stream, sources(library, required=True)) as source:  # type: ignore[arg-type]
+        if counts is None or dimensions is None:
+            if not source.rewind():
+                raise ValueError(
+                    "the file object can be read once only (it cannot seek), so its counts cannot be found "
+                    "without consuming it; give field_counts and extents"
+                )
+            info = _inspected(stream, source.inspect, library, source)
+            source.rewind()
+            counts, dimensions = _counts_from(stream, info, counts, dimensions)
+        fields_per_line, data_line_count = _shape(counts, dimensions)
+        values = numpy.full((max(fields_per_line, 0), max(data_line_count, 0)), fill, dtype=numpy.float64)
+        pointer = values.ctypes.data_as(ctypes.POINTER(ctypes.c_double)) if values.size else None
+        status = source.read(counts, dimensions, pointer)
+        source.raise_error()
+        if status == ASCII_IMAGE_OK:
+            return values
+        can_locate = status in (ASCII_IMAGE_MISSING_FIELD, ASCII_IMAGE_SHORT_FILE) and source.rewind()
+        raise _failure(
+            status,
+            stream,
+            b"",
+            values,
+            fields_per_line,
+            data_line_count,
+            library,
+            can_locate=can_locate,
+            locate=lambda: locate_with(lambda result: source.locate(fields_per_line, data_line_count, result)),
+        )
+
+
 def read_many(
     paths: Iterable[PathName],
     field_counts: Optional[Counts] = None,
@@ -291,9 +512,19 @@ def read_many(
         )
     paths = list(paths)
     load_library(library)  # a missing library fails once, here
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max_workers) as pool:
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=max_workers)
+    futures = []
+    try:
         futures = [pool.submit(read_ascii_image, path, field_counts, extents, fill, library) for path in paths]
         concurrent.futures.wait(futures)
+    except BaseException:
+        # Ctrl-C: the reads not begun are dropped, not waited for (as
+        # shutdown's cancel_futures does, which Python 3.8 lacks).
+        for future in futures:
+            future.cancel()
+        pool.shutdown(wait=False)
+        raise
+    pool.shutdown()
     return [future.result() for future in futures]
 
 
@@ -301,22 +532,36 @@ def _failure(
     status: int,
     path: PathName,
     encoded: bytes,
-    values: Planes,
+    values: Optional[Planes],
     fields_per_line: int,
     data_line_count: int,
     library: Optional[LibraryName],
-) -> AsciiImageError:
+    failure: Optional[Failure] = None,
+    can_locate: bool = True,
+    locate: Optional[Callable[[], Optional[Failure]]] = None,
+) -> Union[AsciiImageError, MemoryError]:
     """The exception for a failure status, with what the file shows about
     it: the operating system's reason for an open failure, the data line at
-    fault for the others, found by the inspection library."""
+    fault for the others, found by the inspection library (failure, when
+    already located; else located now where can_locate: a pipe's or a
+    device's input is gone once read, and opening a FIFO again would wait
+    for a writer that has left, so their failures keep the status alone)."""
     if status == ASCII_IMAGE_OPEN_FAILED:
-        return open_error(path, why_open_fails(_local_path(path)), values)
+        return open_error(path, why_open_fails(_local_path(path)) if can_locate else None, values)
     if status == ASCII_IMAGE_NO_DATA_LINE:
         return AsciiImageContentError(status, path, values, detail=_NO_DATA_LINE)
-    try:
-        failure = locate_failure(encoded, fields_per_line, data_line_count, library)
-    except OSError:  # no inspection library: the status alone
-        failure = None
+    if status == ASCII_IMAGE_OUT_OF_MEMORY:
+        return MemoryError(status_text(status))
+    if status not in (ASCII_IMAGE_MISSING_FIELD, ASCII_IMAGE_SHORT_FILE):  # a damaged stream: nothing to locate
+        return AsciiImageContentError(status, path, values)
+    if failure is None and can_locate:
+        try:
+            if locate is None:
+                failure = locate_failure(encoded, fields_per_line, data_line_count, library)
+            else:
+                failure = locate()
+        except OSError:  # no inspection library: the status alone
+            failure = None
     if failure is None or failure.status != status:  # the file changed since
         return AsciiImageContentError(status, path, values)
     return AsciiImageContentError(
@@ -351,4 +596,4 @@ def failure_text(failure: Failure, data_line_count: int) -> str:
     )
 
 
-_NO_DATA_LINE = "the file holds no data line: it is empty or each of its lines holds '*' or '#' (a header line)"
+_NO_DATA_LINE = status_text(ASCII_IMAGE_NO_DATA_LINE)
