@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/bit_scan.h"
+#include "base/byte_class.h"
 #include "base/inline_hints.h"
 #include "kernel/word_digits.h"
 #include "text/line_reader.h"
@@ -20,8 +21,6 @@ namespace quor::inspection {
 // A line of at most k_line_limit bytes has at most this many fields: one
 // byte each, a delimiter between two.
 constexpr std::size_t k_max_fields = (k_line_limit + 1) / 2;
-
-constexpr bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Which bytes that need a look of their own a stretch of lines may hold.
 // A run of whole lines is searched for them once, as a whole, so that the
