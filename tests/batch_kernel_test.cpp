@@ -285,7 +285,7 @@ void expect_long_numbers_match_the_portable_set(std::uint64_t seed, make_number 
 
 TYPED_TEST(BatchKernels, LongNumbersMatchThePortableSet) {
     if (!runs_long_numbers_here<TypeParam>()) {
-        GTEST_SKIP() << "the processor lacks " << TypeParam::name << " with VBMI";
+        GTEST_SKIP() << TypeParam::name << " values no long numbers here";
     }
     for (const bool whole_run : {false, true}) {
         expect_long_numbers_match_the_portable_set<TypeParam>(2424, random_long_number, whole_run);

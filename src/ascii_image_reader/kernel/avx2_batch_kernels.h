@@ -4,7 +4,8 @@
 // numbers loaded from their fields' starts into two registers of four
 // lanes, valued as the AVX-512 set values them (avx512_batch_kernels.h)
 // with compare results and blends in place of lane masks, converted from
-// 32 bits and divided by their powers of ten four lanes at a time.
+// 32 bits and divided by their powers of ten four lanes at a time; long
+// numbers four to a register (avx2_long_numbers.h).
 //
 // Each function is compiled for these instructions alone by its attribute,
 // so the rest of the library keeps the baseline, and runs only where the
@@ -19,6 +20,7 @@
 
 #include "base/byte_masks.h"
 #include "base/inline_hints.h"
+#include "kernel/avx2_long_numbers.h"
 #include "kernel/batch_kernels.h"
 #include "kernel/instruction_set.h"
 #include "kernel/processor_features.h"
@@ -31,6 +33,7 @@ namespace quor {
 
 struct avx2_batch_kernels : portable_batch_kernels {
     static constexpr const char *name = "avx2_batch_kernels";
+    static constexpr bool k_long_numbers = true;
 
     static bool runs_on(const batch_kernel_features &features) { return features.avx2; }
 
@@ -232,6 +235,18 @@ struct avx2_batch_kernels : portable_batch_kernels {
         _mm256_maskstore_pd(slots, low.stored, low_bits);
         _mm256_maskstore_pd(slots + 4, high.stored, high_bits);
         return present & ~stored;
+    }
+
+    QUOR_AVX2_TARGET static std::uint32_t store_long_numbers(const unsigned char *run, const std::uint16_t *offsets,
+                                                             std::uint32_t present, const std::uint64_t *powers,
+                                                             double *slots) {
+        return avx2_long::store_long_numbers(run, offsets, present, powers, slots);
+    }
+
+    QUOR_AVX2_TARGET static std::uint32_t store_long_number_run(const unsigned char *run, const std::uint16_t *offsets,
+                                                                std::uint32_t present, const std::uint64_t *powers,
+                                                                double *slots) {
+        return avx2_long::store_long_number_run(run, offsets, present, powers, slots);
     }
 };
 
