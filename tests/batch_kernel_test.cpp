@@ -21,6 +21,7 @@
 #include "number/convert_field.h"
 #include "number/power_of_five_table.h"
 #include "support/bits.h"
+#include "support/terminated_conversion.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -147,26 +148,38 @@ TEST(InspectionLibrary, StopsAtTheInputLimitOfADevice) {
 }
 
 // The file is read, not mapped: cut short while it is inspected, it only
-// ends sooner.
+// ends sooner. A cut shows only when it comes while the inspection runs:
+// the inspection then saw more lines than the cut file holds and fewer than
+// the whole. The cut comes later in each round, until one shows it.
 TEST(InspectionLibrary, SurvivesAFileTruncatedWhileItIsInspected) {
-    const quor_test::temp_folder folder;
+    const std::string line = "1.5 2.25 3.125 4\n";
+    constexpr std::uint64_t k_lines = 200000;
     std::string lines;
-    for (int k = 0; k < 200000; ++k) {
-        lines += "1.5 2.25 3.125 4\n";
+    for (std::uint64_t k = 0; k < k_lines; ++k) {
+        lines += line;
     }
-    for (int round = 0; round < 4; ++round) {
+    const quor_test::temp_folder folder;
+    bool cut_while_inspected = false;
+    for (int round = 0; round < 60 && !cut_while_inspected; ++round) {
         const std::string path = folder.write("shrinking.txt", lines);
+        const std::size_t cut_size = static_cast<std::size_t>(round % 4) * 1000;
         std::atomic<bool> started{false};
         std::thread cutter([&] {
             while (!started.load()) {
             }
-            ASSERT_EQ(::truncate(path.c_str(), round * 1000), 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(100 * round));
+            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut_size)), 0);
         });
         started.store(true);
         const ascii_image_inspection facts = inspect_file(path);
         cutter.join();
-        EXPECT_LE(facts.lines, 200000U);
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_LE(facts.lines, k_lines);
+        // The cut file's lines, its last one cut short.
+        const std::uint64_t cut_lines = (cut_size + line.size() - 1) / line.size();
+        cut_while_inspected = facts.lines > cut_lines && facts.lines < k_lines;
     }
+    EXPECT_TRUE(cut_while_inspected) << "no cut came while the file was inspected";
 }
 #endif
 

@@ -14,10 +14,10 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 
 #include "base/byte_class.h"
 #include "base/line_limit.h"
+#include "image_input.h"
 #include "inspection_report.h"
 #include "library_loader.h"
 #include "open_failure.h"
@@ -51,6 +51,10 @@ constexpr const char *k_usage = "usage: ascii_image_dump [--format text|csv|npy]
                                 "  -o, --output FILE  write to FILE instead of standard output\n"
                                 "  --help           this text\n"
                                 "  --version        the version\n"
+                                "\n"
+                                "Where quor_ascii_image_sources is installed beside it, IMAGE may be\n"
+                                "compressed with gzip, xz, zstd or bzip2 (told by its first bytes), and\n"
+                                "- reads standard input (on POSIX systems).\n"
                                 "\n"
                                 "The library is loaded from beside the program, or from the path in\n"
                                 "QUOR_ASCII_IMAGE_LIBRARY. Exit status: 0 done, 1 the read or the output\n"
@@ -184,10 +188,17 @@ int run_inspection(const options &chosen) {
         return usage_error("--inspect takes one file");
     }
     const char *const path = chosen.operands[0];
+    const quor::image_input input = quor::choose_image_input(path);
+    const quor::loaded_sources sources;
     ascii_image_inspection inspection{};
     inspection.struct_size = sizeof inspection;
-    if (inspect_ascii_image(path, &inspection) != ASCII_IMAGE_INSPECTION_OK) {
-        return open_failure(path);
+    const int32_t status = quor::inspect_image_input(input, sources, &inspection);
+    if (status == ASCII_IMAGE_INSPECTION_OPEN_FAILED) {
+        return open_failure(input.path);
+    }
+    if (status != ASCII_IMAGE_INSPECTION_OK) {
+        return fail(k_exit_failure, std::string(path) + ": " + ascii_image_source_status_name(status) + ": " +
+                                        ascii_image_source_status_text(status));
     }
     return write_output(chosen.output, [&](std::FILE *stream) {
         return chosen.json ? quor::write_inspection_json(stream, path, inspection)
@@ -199,6 +210,7 @@ int run_inspection(const options &chosen) {
 // fields per line and data lines they make (exact, in 64 bits).
 struct read_request {
     const char *path;
+    quor::image_input input;
     int32_t counts[5];
     int64_t fields;
     int64_t lines;
@@ -213,6 +225,7 @@ int parse_read_request(const options &chosen, read_request *request) {
         return usage_error("a read takes a file and five counts");
     }
     request->path = chosen.operands[0];
+    request->input = quor::choose_image_input(request->path);
     for (int k = 0; k < 5; ++k) {
         if (!parse_int32(chosen.operands[k + 1], &request->counts[k])) {
             return usage_error(std::string("not a 32-bit integer: ") + chosen.operands[k + 1]);
@@ -235,19 +248,19 @@ std::string suggest_counts(const char *path) {
 // gives fields_per_line - 1 fields or more: a line with k >= 1 of them
 // holds at least 2k - 1 bytes (one byte a field, a delimiter between two),
 // and any line at least one byte. Only a regular file's size is known.
-std::string unreadable_counts(const char *path, int64_t fields, int64_t lines) {
+std::string unreadable_counts(const char *path, const quor::image_input &input, const quor::loaded_sources &sources,
+                              int64_t fields, int64_t lines) {
     // One field may be missing from every line of a read that returns OK.
     const auto max_fields = static_cast<int64_t>(quor::k_line_field_limit) + 1;
     if (fields > max_fields) {
         return "a line gives at most " + std::to_string(quor::k_line_field_limit) + " fields, so " +
                std::to_string(fields) + " fields per line cannot be read";
     }
-    struct stat info {};
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+    int64_t size = 0;
+    if (!quor::input_size_bounds_lines(input, sources, &size)) {
         return "";
     }
     const int64_t line_bytes = fields >= 2 ? 2 * (fields - 1) - 1 : 1;
-    const auto size = static_cast<int64_t>(info.st_size);
     if (lines > size / line_bytes) {
         return std::string(path) + " holds " + std::to_string(size) + " bytes, too few for " + std::to_string(lines) +
                " data lines of " + std::to_string(fields) + (fields == 1 ? " field" : " fields");
@@ -255,11 +268,11 @@ std::string unreadable_counts(const char *path, int64_t fields, int64_t lines) {
     return "";
 }
 
-int refuse_unreadable_counts(const read_request &request) {
+int refuse_unreadable_counts(const read_request &request, const quor::loaded_sources &sources) {
     if (!request.stores()) {
         return 0;
     }
-    const std::string refusal = unreadable_counts(request.path, request.fields, request.lines);
+    const std::string refusal = unreadable_counts(request.path, request.input, sources, request.fields, request.lines);
     return refusal.empty() ? 0 : fail(k_exit_failure, refusal + suggest_counts(request.path));
 }
 
@@ -286,13 +299,13 @@ std::unique_ptr<double[]> allocate_values(const read_request &request) {
 
 // A failed read in words: the status, and the line at fault where the
 // inspection finds it.
-int word_read_failure(const read_request &request, int32_t status) {
+int word_read_failure(const read_request &request, const quor::loaded_sources &sources, int32_t status) {
     if (status == ASCII_IMAGE_OPEN_FAILED) {
-        return open_failure(request.path);
+        return open_failure(request.input.path);
     }
-    const std::string where = quor::read_failure_text(request.path, request.fields, request.lines, status);
-    return fail(k_exit_failure, std::string(request.path) + ": " + ascii_image_status_name(status) + ": " +
-                                    (where.empty() ? ascii_image_status_text(status) : where) +
+    const std::string where = quor::read_failure_text(request.input, sources, request.fields, request.lines, status);
+    return fail(k_exit_failure, std::string(request.path) + ": " + ascii_image_source_status_name(status) + ": " +
+                                    (where.empty() ? ascii_image_source_status_text(status) : where) +
                                     suggest_counts(request.path));
 }
 
@@ -301,7 +314,8 @@ int run_read(const options &chosen) {
     if (const int status = parse_read_request(chosen, &request); status != 0) {
         return status;
     }
-    if (const int status = refuse_unreadable_counts(request); status != 0) {
+    const quor::loaded_sources sources;
+    if (const int status = refuse_unreadable_counts(request, sources); status != 0) {
         return status;
     }
     const quor::loaded_library library;
@@ -312,11 +326,9 @@ int run_read(const options &chosen) {
     if (values == nullptr) {
         return k_exit_failure;
     }
-    const int32_t *const counts = request.counts;
-    const int32_t status =
-        library.read_image()(request.path, counts[0], counts[1], counts[2], counts[3], counts[4], values.get());
+    const int32_t status = quor::read_image_input(request.input, library, sources, request.counts, values.get());
     if (status != ASCII_IMAGE_OK) {
-        return word_read_failure(request, status);
+        return word_read_failure(request, sources, status);
     }
     return write_output(chosen.output, [&](std::FILE *stream) {
         return quor::write_values(stream, chosen.format, values.get(), request.fields, request.lines);

@@ -22,6 +22,9 @@ __all__ = [
     "ASCII_IMAGE_NO_DATA_LINE",
     "ASCII_IMAGE_SHORT_FILE",
     "ASCII_IMAGE_MISSING_FIELD",
+    "ASCII_IMAGE_CORRUPT_STREAM",
+    "ASCII_IMAGE_SOURCE_FAILED",
+    "ASCII_IMAGE_OUT_OF_MEMORY",
     "AsciiImageError",
     "AsciiImageOpenError",
     "AsciiImageFileNotFoundError",
@@ -40,6 +43,11 @@ ASCII_IMAGE_OPEN_FAILED = -1
 ASCII_IMAGE_NO_DATA_LINE = -2
 ASCII_IMAGE_SHORT_FILE = -3
 ASCII_IMAGE_MISSING_FIELD = -4
+# Those of include/quor_ascii_image_sources.h (ascii_image_source_status_name
+# and _text), for compressed files and file objects.
+ASCII_IMAGE_CORRUPT_STREAM = -5
+ASCII_IMAGE_SOURCE_FAILED = -6
+ASCII_IMAGE_OUT_OF_MEMORY = -7
 
 _STATUSES = {
     ASCII_IMAGE_OK: ("ASCII_IMAGE_OK", "every data line was read"),
@@ -50,6 +58,9 @@ _STATUSES = {
     ),
     ASCII_IMAGE_SHORT_FILE: ("ASCII_IMAGE_SHORT_FILE", "the file ended before the last data line"),
     ASCII_IMAGE_MISSING_FIELD: ("ASCII_IMAGE_MISSING_FIELD", "a data line lacks a field before its last one"),
+    ASCII_IMAGE_CORRUPT_STREAM: ("ASCII_IMAGE_CORRUPT_STREAM", "the compressed data is corrupt or cut short"),
+    ASCII_IMAGE_SOURCE_FAILED: ("ASCII_IMAGE_SOURCE_FAILED", "the read function reported a failure"),
+    ASCII_IMAGE_OUT_OF_MEMORY: ("ASCII_IMAGE_OUT_OF_MEMORY", "no memory was left to decompress the data"),
 }
 
 

@@ -19,9 +19,9 @@ struct byte_masks {
     std::uint64_t zeros;
 };
 
-// The bytes of a stretch that the inspection looks at besides
-// (text_stretch_masks): where a field may start a number, and the bytes a
-// likely mistake is made of.
+// The bytes of a stretch that the inspection looks at besides, as a batch
+// kernel's classify_text_stretch gives them: where a field may start a
+// number, and the bytes a likely mistake is made of.
 struct text_masks {
     std::uint64_t digits; // '0' to '9'
     std::uint64_t signs;  // '+' '-'
