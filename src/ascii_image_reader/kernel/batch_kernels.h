@@ -215,16 +215,16 @@ struct portable_batch_kernels {
 
     static bool transpose_starts(const std::uint16_t *starts, const std::uint16_t *line_feeds, std::size_t fields,
                                  std::size_t lines, std::uint16_t (*offsets)[k_batch_lines]) {
-        bool regular = true;
+        bool even = true;
         for (std::size_t line = 0; line < lines; ++line) {
             const std::uint16_t *const line_starts = starts + line * fields;
             for (std::size_t j = 0; j < fields; ++j) {
                 offsets[j][line] = line_starts[j];
             }
             const std::uint16_t line_feed = line_feeds[line];
-            regular = regular & (line_starts[fields - 1] <= line_feed) & (line_feed < line_starts[fields]);
+            even = even & (line_starts[fields - 1] <= line_feed) & (line_feed < line_starts[fields]);
         }
-        return regular;
+        return even;
     }
 
     static text_masks classify_text_stretch(const unsigned char *p) {
