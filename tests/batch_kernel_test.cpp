@@ -10,14 +10,13 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kernel/batch_kernel_sets.h"
 #include "kernel/instruction_set.h"
-#if QUOR_USE_AVX512
-#endif
 #include "number/convert_field.h"
 #include "number/power_of_five_table.h"
 #include "support/bits.h"
@@ -41,6 +40,10 @@ std::string random_text(std::mt19937_64 &random, std::size_t size) {
 }
 
 template <class set> bool runs_here() { return set::runs_on(quor::find_batch_kernel_features()); }
+
+// The portable set is the reference the others are held to; it is held to
+// the field conversion itself (PortableBatchKernels below).
+template <class set> constexpr bool is_the_reference() { return std::is_same_v<set, portable_batch_kernels>; }
 
 // Only the sets that value several long numbers at once are asked for
 // them in a read; the portable set's are held to the field conversion below.
@@ -182,6 +185,9 @@ TYPED_TEST(BatchKernels, LinesOfFieldsMatchACountBitByBit) {
 // Eight fields at random places of a run, the lanes of `present` valued by
 // the set and by the portable set: the same lanes stored, the same bits.
 TYPED_TEST(BatchKernels, ShortNumbersMatchThePortableSet) {
+    if (is_the_reference<TypeParam>()) {
+        GTEST_SKIP() << "the portable set is the reference";
+    }
     if (!runs_here<TypeParam>()) {
         GTEST_SKIP() << "the processor lacks " << TypeParam::name;
     }
@@ -284,6 +290,9 @@ void expect_long_numbers_match_the_portable_set(std::uint64_t seed, make_number 
 }
 
 TYPED_TEST(BatchKernels, LongNumbersMatchThePortableSet) {
+    if (is_the_reference<TypeParam>()) {
+        GTEST_SKIP() << "the portable set is the reference";
+    }
     if (!runs_long_numbers_here<TypeParam>()) {
         GTEST_SKIP() << TypeParam::name << " values no long numbers here";
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/bit_scan.h"
+#include "base/byte_lanes.h"
 #include "base/inline_hints.h"
 #include "kernel/word_digits.h"
 #include "text/line_reader.h"
@@ -56,13 +57,6 @@ struct data_line_facts {
     bool delimiter_comma; // any other comma
 };
 
-// Lanes of `word` equal to `byte`: the top bit of each such lane set. Lanes
-// above the first such lane may be set too (a borrow), never below it.
-constexpr std::uint64_t lanes_equal(std::uint64_t word, unsigned char byte) {
-    const std::uint64_t x = word ^ (0x0101010101010101U * byte);
-    return (x - 0x0101010101010101U) & ~x & 0x8080808080808080U;
-}
-
 // The end of the field at `field`, as skip_field_rest finds it (the first
 // delimiter, line feed or zero byte), eight bytes at a time: a field that
 // ends within its first word costs no loop. The padding after the block and
@@ -70,8 +64,9 @@ constexpr std::uint64_t lanes_equal(std::uint64_t word, unsigned char byte) {
 inline const unsigned char *find_field_end(const unsigned char *field) {
     for (const unsigned char *p = field;; p += 8) {
         const std::uint64_t word = load_word(p);
-        const std::uint64_t ends = lanes_equal(word, ' ') | lanes_equal(word, ',') | lanes_equal(word, ';') |
-                                   lanes_equal(word, ':') | lanes_equal(word, '\n') | lanes_equal(word, 0);
+        const std::uint64_t ends = lowest_lanes_equal(word, ' ') | lowest_lanes_equal(word, ',') |
+                                   lowest_lanes_equal(word, ';') | lowest_lanes_equal(word, ':') |
+                                   lowest_lanes_equal(word, '\n') | lowest_lanes_equal(word, 0);
         if (ends != 0) {
             return p + lowest_set_bit(ends) / 8;
         }

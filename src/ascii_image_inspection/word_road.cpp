@@ -9,6 +9,7 @@
 
 #include "base/bit_scan.h"
 #include "base/byte_class.h"
+#include "base/byte_lanes.h"
 #include "kernel/batch_kernel_sets.h"
 #include "roads.h"
 #include "text/field_index.h"
@@ -348,8 +349,7 @@ bool holds_lone_carriage_return(const unsigned char *begin, const unsigned char 
     // byte after lane i of the first.
     std::uint64_t lone = 0;
     for (; end - p >= 8; p += 8) {
-        lone |= portable_batch_kernels::lanes_equal(load_word(p), '\r') &
-                ~portable_batch_kernels::lanes_equal(load_word(p + 1), '\n');
+        lone |= lanes_equal(load_word(p), '\r') & ~lanes_equal(load_word(p + 1), '\n');
     }
     if (lone != 0) {
         return true;

@@ -314,9 +314,9 @@ QUOR_ALWAYS_INLINE QUOR_AVX2_TARGET __m256i zeros_above_top_bit(__m256i w) {
     return _mm256_and_si256(_mm256_shuffle_epi8(leading_zeros, _mm256_srli_epi64(w, 60)), _mm256_set1_epi64x(0xFF));
 }
 
-// The quick product of each quick lane, as portable_batch_kernels'
-// quick_product_bits, stored where it decides the rounding; returns the
-// lanes of `lanes` left.
+// The quick product of each quick lane, as quick_product_bits
+// (base/quick_product.h), stored where it decides the rounding; returns
+// the lanes of `lanes` left.
 QUOR_ALWAYS_INLINE QUOR_AVX2_TARGET std::uint32_t
 store_quick_products(const group_state &group, const std::uint64_t *powers, std::uint32_t lanes, double *slots) {
     const __m256i one = _mm256_set1_epi64x(1);

@@ -93,8 +93,8 @@
 // quick step of the Eisel-Lemire method: where q keeps every such w * 10^q
 // a normal, finite double, the power is inexact (q < 0 or q > 55), and the
 // product's high word decides the rounding, that is the correctly rounded
-// double (number/eisel_lemire.h, quick_normal_bits, which the kernel test
-// holds this to). Every other field is left to the field conversion.
+// double (quick_product_bits, base/quick_product.h, which the field
+// conversion takes too). Every other field is left to the field conversion.
 //
 // The portable set is always compiled and is the one the kernel test holds
 // every other set to. Only the AVX2 and AVX-512 sets pay in a read (on the
@@ -111,6 +111,7 @@
 
 #include "base/binary64.h"
 #include "base/byte_class.h"
+#include "base/byte_lanes.h"
 #include "base/byte_masks.h"
 #include "base/inline_hints.h"
 #include "base/quick_product.h"
@@ -158,22 +159,6 @@ struct portable_batch_kernels {
     static constexpr bool k_listed_batches = false;
 
     static bool runs_on(const batch_kernel_features & /*features*/) { return true; }
-
-    // The top bit of each lane of `word` that is zero, exactly: no carry
-    // crosses a lane.
-    static constexpr std::uint64_t zero_lanes(std::uint64_t word) {
-        constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7FU;
-        return ~(((word & low_seven) + low_seven) | word) & ~low_seven;
-    }
-
-    static constexpr std::uint64_t lanes_equal(std::uint64_t word, unsigned char byte) {
-        return zero_lanes(word ^ (0x0101010101010101U * byte));
-    }
-
-    // Eight lanes' top bits gathered into one byte, lane 0 in bit 0.
-    static constexpr std::uint64_t gathered_lane_bits(std::uint64_t top_bits) {
-        return ((top_bits >> 7) * 0x0102040810204080U) >> 56;
-    }
 
     static byte_masks classify_stretch(const unsigned char *p) {
         byte_masks masks{0, 0, 0};
@@ -380,26 +365,6 @@ struct portable_batch_kernels {
         return number;
     }
 
-    // The quick step of the Eisel-Lemire method (number/eisel_lemire.h,
-    // quick_normal_bits): the bits of w * 10^q, or 0 where they are not
-    // decided there.
-    static std::uint64_t quick_product_bits(std::uint64_t w, int q, const std::uint64_t *powers) {
-        if (!in_quick_normal_range(q)) {
-            return 0;
-        }
-        const int w_shift = std::countl_zero(w);
-        const std::uint64_t high = multiply_wide(w << w_shift, powers[static_cast<std::ptrdiff_t>(2) * q]).high;
-        const int top = static_cast<int>(high >> 63);
-        const int shift = k_quick_rounding_bit + top;
-        const std::uint64_t below_round_bit = (std::uint64_t{1} << shift) - 1;
-        if ((high & ((below_round_bit << 1) | 1)) == below_round_bit) {
-            return 0;
-        }
-        const int unit_bias =
-            k_quick_unit_offset - k_min_unit_exponent + top + q + floor_log2_power_of_five(q) - w_shift;
-        return (static_cast<std::uint64_t>(unit_bias) << 52) + (((high >> shift) + 1) >> 1);
-    }
-
     static std::uint32_t store_long_numbers(const unsigned char *run, const std::uint16_t *offsets,
                                             std::uint32_t present, const std::uint64_t *powers, double *slots) {
         std::uint32_t left = 0;
@@ -408,7 +373,11 @@ struct portable_batch_kernels {
                 continue;
             }
             const long_digits number = long_number_digits(run + offsets[k]);
-            std::uint64_t bits = number.valid ? quick_product_bits(number.w, number.q, powers) : 0;
+            // The quick step of the Eisel-Lemire method, as the field
+            // conversion takes it (base/quick_product.h).
+            std::uint64_t bits = number.valid && in_quick_normal_range(number.q)
+                                     ? quick_product_bits(number.w, number.q, powers[std::ptrdiff_t{2} * number.q])
+                                     : 0;
             if (bits == 0) {
                 left |= 1U << k;
                 continue;
