@@ -119,7 +119,7 @@ TYPED_TEST(BatchKernels, TextMasksMatchEachByte) {
         text[random() % text.size()] = static_cast<char>(random() % 256);
         const auto *p = reinterpret_cast<const unsigned char *>(text.data());
         const quor::text_masks masks = TypeParam::classify_text_stretch(p);
-        quor::text_masks expected{0, 0, 0, 0, 0};
+        quor::text_masks expected{};
         for (std::size_t i = 0; i < quor::k_stretch_size; ++i) {
             const char c = text[i];
             const std::uint64_t bit = std::uint64_t{1} << i;
@@ -128,12 +128,18 @@ TYPED_TEST(BatchKernels, TextMasksMatchEachByte) {
             expected.commas |= c == ',' ? bit : 0;
             expected.carriage_returns |= c == '\r' ? bit : 0;
             expected.tabs |= c == '\t' ? bit : 0;
+            expected.spaces |= c == ' ' ? bit : 0;
+            expected.points |= c == '.' ? bit : 0;
+            expected.exponents |= (c == 'e' || c == 'E') ? bit : 0;
         }
         ASSERT_EQ(masks.digits, expected.digits) << round;
         ASSERT_EQ(masks.signs, expected.signs) << round;
         ASSERT_EQ(masks.commas, expected.commas) << round;
         ASSERT_EQ(masks.carriage_returns, expected.carriage_returns) << round;
         ASSERT_EQ(masks.tabs, expected.tabs) << round;
+        ASSERT_EQ(masks.spaces, expected.spaces) << round;
+        ASSERT_EQ(masks.points, expected.points) << round;
+        ASSERT_EQ(masks.exponents, expected.exponents) << round;
     }
 }
 

@@ -213,7 +213,7 @@ struct portable_batch_kernels {
     }
 
     static text_masks classify_text_stretch(const unsigned char *p) {
-        text_masks masks{0, 0, 0, 0, 0};
+        text_masks masks{};
         for (int i = 0; i < 8; ++i) {
             const std::uint64_t word = load_word(p + static_cast<std::ptrdiff_t>(8) * i);
             // A digit: 0x3 in the high nibble, and a low one that adding 6
@@ -227,6 +227,9 @@ struct portable_batch_kernels {
             masks.commas |= gathered_lane_bits(lanes_equal(word, ',')) << at;
             masks.carriage_returns |= gathered_lane_bits(lanes_equal(word, '\r')) << at;
             masks.tabs |= gathered_lane_bits(lanes_equal(word, '\t')) << at;
+            masks.spaces |= gathered_lane_bits(lanes_equal(word, ' ')) << at;
+            masks.points |= gathered_lane_bits(lanes_equal(word, '.')) << at;
+            masks.exponents |= gathered_lane_bits(lanes_equal(word | 0x2020202020202020U, 'e')) << at;
         }
         return masks;
     }
