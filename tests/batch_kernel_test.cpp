@@ -369,7 +369,7 @@ TYPED_TEST(BatchKernels, TransposedStartsAreTheLinesStarts) {
             starts[k] = at;
         }
         const bool odd_lines = random() % 2 == 0;
-        bool expected_regular = true;
+        bool expected_even = true;
         for (std::size_t line = 0; line < lines; ++line) {
             const std::uint16_t last = starts[line * fields + fields - 1];
             const std::uint16_t next = starts[(line + 1) * fields];
@@ -378,11 +378,11 @@ TYPED_TEST(BatchKernels, TransposedStartsAreTheLinesStarts) {
                                : place == 1 ? next
                                : place == 2 ? last
                                             : static_cast<std::uint16_t>(last + random() % (next - last));
-            expected_regular = expected_regular && last <= line_feeds[line] && line_feeds[line] < next;
+            expected_even = expected_even && last <= line_feeds[line] && line_feeds[line] < next;
         }
         std::uint16_t offsets[quor::k_batch_fields][quor::k_batch_lines] = {};
-        const bool regular = TypeParam::transpose_starts(starts.data(), line_feeds.data(), fields, lines, offsets);
-        ASSERT_EQ(regular, expected_regular) << round;
+        const bool even = TypeParam::transpose_starts(starts.data(), line_feeds.data(), fields, lines, offsets);
+        ASSERT_EQ(even, expected_even) << round;
         for (std::size_t j = 0; j < fields; ++j) {
             for (std::size_t line = 0; line < lines; ++line) {
                 ASSERT_EQ(offsets[j][line], starts[line * fields + j]) << round << " field " << j << " line " << line;

@@ -292,7 +292,7 @@ QUOR_ALWAYS_INLINE QUOR_AVX2_TARGET void read_exponents(group_state *group) {
     const __m256i exponent = _mm256_sub_epi64(_mm256_xor_si256(magnitude, negative), negative);
     const __m256i malformed =
         _mm256_or_si256(_mm256_cmpeq_epi64(digit_bits, _mm256_setzero_si256()),
-                        _mm256_cmpgt_epi64(digit_bits, _mm256_set1_epi64x(8 * k_long_number_exponent_digits)));
+                        _mm256_cmpgt_epi64(digit_bits, _mm256_set1_epi64x(8LL * k_long_number_exponent_digits)));
     group->q = _mm256_add_epi64(_mm256_sub_epi64(group->before_point, _mm256_set1_epi64x(k_long_number_digits)),
                                 _mm256_and_si256(marked, exponent));
     const __m256i valued = _mm256_andnot_si256(_mm256_and_si256(marked, malformed), group->shaped);
@@ -359,14 +359,14 @@ QUOR_ALWAYS_INLINE QUOR_AVX2_TARGET std::uint32_t
 store_long_number_groups(const unsigned char *run, const std::uint16_t *offsets, std::uint32_t present,
                          const std::uint64_t *powers, double *slots) {
     group_state group[groups];
-    QUOR_UNROLLED for (int h = 0; h < groups; ++h) {
+    QUOR_UNROLLED for (std::ptrdiff_t h = 0; h < groups; ++h) {
         classify_windows(run, offsets + k_group_lanes * h, present >> (k_group_lanes * h) & 0xFU, &group[h]);
     }
-    QUOR_UNROLLED for (int h = 0; h < groups; ++h) { find_shape(&group[h]); }
-    QUOR_UNROLLED for (int h = 0; h < groups; ++h) { place_digits(&group[h]); }
-    QUOR_UNROLLED for (int h = 0; h < groups; ++h) { read_exponents(&group[h]); }
+    QUOR_UNROLLED for (std::ptrdiff_t h = 0; h < groups; ++h) { find_shape(&group[h]); }
+    QUOR_UNROLLED for (std::ptrdiff_t h = 0; h < groups; ++h) { place_digits(&group[h]); }
+    QUOR_UNROLLED for (std::ptrdiff_t h = 0; h < groups; ++h) { read_exponents(&group[h]); }
     std::uint32_t left = 0;
-    QUOR_UNROLLED for (int h = 0; h < groups; ++h) {
+    QUOR_UNROLLED for (std::ptrdiff_t h = 0; h < groups; ++h) {
         const std::uint32_t lanes = present >> (k_group_lanes * h) & 0xFU;
         left |= store_quick_products(group[h], powers, lanes, slots + k_group_lanes * h) << (k_group_lanes * h);
     }
@@ -387,7 +387,7 @@ QUOR_NEVER_INLINE QUOR_AVX2_TARGET inline std::uint32_t
 store_long_number_run(const unsigned char *run, const std::uint16_t *offsets, std::uint32_t present,
                       const std::uint64_t *powers, double *slots) {
     std::uint32_t left = 0;
-    for (int eight = 0; eight < k_long_number_run_eights; ++eight) {
+    for (std::ptrdiff_t eight = 0; eight < k_long_number_run_eights; ++eight) {
         left |= store_long_number_groups<2>(run, offsets + 8 * eight, present >> (8 * eight) & 0xFFU, powers,
                                             slots + 8 * eight)
                 << (8 * eight);

@@ -200,16 +200,16 @@ struct portable_batch_kernels {
 
     static bool transpose_starts(const std::uint16_t *starts, const std::uint16_t *line_feeds, std::size_t fields,
                                  std::size_t lines, std::uint16_t (*offsets)[k_batch_lines]) {
-        bool regular = true;
+        bool even = true;
         for (std::size_t line = 0; line < lines; ++line) {
             const std::uint16_t *const line_starts = starts + line * fields;
             for (std::size_t j = 0; j < fields; ++j) {
                 offsets[j][line] = line_starts[j];
             }
             const std::uint16_t line_feed = line_feeds[line];
-            regular = regular & (line_starts[fields - 1] <= line_feed) & (line_feed < line_starts[fields]);
+            even = even & (line_starts[fields - 1] <= line_feed) & (line_feed < line_starts[fields]);
         }
-        return regular;
+        return even;
     }
 
     static text_masks classify_text_stretch(const unsigned char *p) {
@@ -312,6 +312,20 @@ struct portable_batch_kernels {
         int q;
     };
 
+    // The exponent after a long number's marker, within the word the
+    // marker starts: an optional sign and 1 to 3 digits. Whether it is one.
+    static bool read_exponent(const unsigned char *p, int *exponent) {
+        const int exponent_sign = (*p == '-' || *p == '+') ? 1 : 0;
+        int digits = 0;
+        int magnitude = 0;
+        while (1 + exponent_sign + digits < 8 && is_digit(p[exponent_sign + digits])) {
+            magnitude = magnitude * 10 + (p[exponent_sign + digits] - '0');
+            ++digits;
+        }
+        *exponent = *p == '-' ? -magnitude : magnitude;
+        return digits != 0 && digits <= k_long_number_exponent_digits;
+    }
+
     static long_digits long_number_digits(const unsigned char *field) {
         const int sign = (field[0] == '-' || field[0] == '+') ? 1 : 0;
         long_digits number{false, field[0] == '-', 0, 0};
@@ -351,18 +365,11 @@ struct portable_batch_kernels {
         const int before_point = integer_end - first + (integer_end < first ? 1 : 0);
         number.q = before_point - k_long_number_digits;
         if ((field[end] | 0x20U) == 'e') {
-            const unsigned char *p = field + end + 1;
-            const int exponent_sign = (*p == '-' || *p == '+') ? 1 : 0;
-            int digits = 0;
             int exponent = 0;
-            while (1 + exponent_sign + digits < 8 && is_digit(p[exponent_sign + digits])) {
-                exponent = exponent * 10 + (p[exponent_sign + digits] - '0');
-                ++digits;
-            }
-            if (digits == 0 || digits > k_long_number_exponent_digits) {
+            if (!read_exponent(field + end + 1, &exponent)) {
                 return number;
             }
-            number.q += *p == '-' ? -exponent : exponent;
+            number.q += exponent;
         }
         number.valid = true;
         return number;
