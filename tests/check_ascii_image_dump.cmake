@@ -153,3 +153,20 @@ execute_process(COMMAND ${EMULATOR} "${TOOL}" "${CMAKE_MATCH_1}" 2 0 0 2 1 WORKI
 if(NOT code EQUAL 0 OR NOT out STREQUAL "1 2\n3 4\n")
   fail("the suggested command for -dash.txt: exit ${code}\n${out}")
 endif()
+
+# --fix: a copy that the printed counts read whole; the input untouched,
+# never written over, not even through a link.
+file(WRITE "${WORK}/cells.csv" "1,2,3\n4,,6\n\n7,8,9\n")
+expect_success(--fix -o "${WORK}/fixed.csv" "${WORK}/cells.csv")
+file(READ "${WORK}/fixed.csv" fixed)
+file(READ "${WORK}/cells.csv" original)
+if(NOT fixed STREQUAL "1,2,3\n4,nan,6\n7,8,9\n" OR NOT original STREQUAL "1,2,3\n4,,6\n\n7,8,9\n"
+   OR NOT out MATCHES "empty cells written as nan: 1\n" OR NOT out MATCHES "fixed.csv 3 0 0 3 1\n")
+  fail("--fix of cells.csv:\n${out}\nwrote:\n${fixed}")
+endif()
+expect_failure(1 "never over the file it reads" --fix -o "${WORK}/cells.csv" "${WORK}/cells.csv")
+expect_failure(2 "--fix takes -o FILE" --fix "${WORK}/cells.csv")
+file(READ "${WORK}/cells.csv" original)
+if(NOT original STREQUAL "1,2,3\n4,,6\n\n7,8,9\n")
+  fail("--fix changed its input:\n${original}")
+endif()
