@@ -82,11 +82,11 @@ std::string advice_text(const char *path, const inspection &facts) {
     case ASCII_IMAGE_ADVICE_READS_PART: {
         // The mark is a shell comment: the command can be copied as it stands.
         const std::string mark = facts.numbers_left_out == 0
-                                     ? "reads all " + number(facts.numbers) + " numbers, and line " +
+                                     ? "stores all " + number(facts.numbers) + " numbers, with line " +
                                            number(facts.blocking_line) + " as it stands"
                                      : "leaves out " + number(facts.numbers_left_out) + " of " + number(facts.numbers) +
                                            " numbers, from line " + number(facts.left_out_from_line) + " on";
-        std::string out = "no counts read every number as it is meant: " + blocking + ", see its fix above\n" +
+        std::string out = "no counts read the file as it is meant: " + blocking + ", see its fix above\n" +
                           "what can be read, with\n" + command(path, facts) + "   # " + mark + "\n";
         if (facts.fixed_fields_per_line != 0) {
             // The fix removes or marks the lines in the way: then every
