@@ -133,6 +133,15 @@ if(NOT EMULATOR)
   if(NOT code EQUAL 1 OR NOT err MATCHES "ASCII_IMAGE_SHORT_FILE")
     fail("a failed read of a FIFO: exit ${code}\n${err}")
   endif()
+  # Counts that a pipe's few bytes cannot fill are refused before the
+  # values are allocated (the pipe is copied first and its size known), as
+  # a regular file's are, and so are a device's.
+  execute_process(COMMAND sh -c "printf '1 2\\n' | exec \"$0\" - 1 0 0 400000000 1" "${TOOL}"
+                  ERROR_VARIABLE err RESULT_VARIABLE code)
+  if(NOT code EQUAL 1 OR NOT err MATCHES "- holds 4 bytes, too few for 400000000 data lines")
+    fail("a pipe with counts it cannot fill: exit ${code}\n${err}")
+  endif()
+  expect_failure(1 "/dev/null holds 0 bytes, too few" /dev/null 1 0 0 400000000 1)
   # Standard output that cannot be written: exit 1, with a word of why.
   execute_process(COMMAND sh -c "exec \"$0\" --help > /dev/full" "${TOOL}" ERROR_VARIABLE err RESULT_VARIABLE code)
   if(NOT code EQUAL 1 OR NOT err MATCHES "writing standard output failed")
