@@ -114,8 +114,10 @@ read_result read_callback(const std::string &bytes, shape counts, std::size_t ch
 void expect_same(const read_result &actual, const read_result &expected, const std::string &what) {
     EXPECT_EQ(actual.status, expected.status) << what;
     ASSERT_EQ(actual.values.size(), expected.values.size()) << what;
-    EXPECT_EQ(std::memcmp(actual.values.data(), expected.values.data(), expected.values.size() * sizeof(double)), 0)
-        << what;
+    if (!expected.values.empty()) {
+        EXPECT_EQ(std::memcmp(actual.values.data(), expected.values.data(), expected.values.size() * sizeof(double)), 0)
+            << what;
+    }
 }
 
 std::string shape_text(shape counts) {

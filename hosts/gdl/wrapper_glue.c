@@ -66,12 +66,8 @@ int32_t quor_read_glue(int argc, void *argv[]) {
 
 /* The inspection's counts in this order, as LONG64. */
 #define INSPECTION_COUNTS(X)                                                                                           \
-    X(lines)                                                                                                           \
-    X(header_lines)                                                                                                    \
-    X(first_data_line) X(data_lines) X(trailing_lines) X(fields_first) X(fields_most_common) X(fields_min)             \
-        X(fields_max) X(fields_first_change_line) X(fields) X(fields_without_number) X(blocking_line)                  \
-            X(suggested_fields_per_line) X(suggested_data_line_count) X(numbers) X(numbers_read) X(numbers_left_out)   \
-                X(left_out_from_line)
+    ASCII_IMAGE_HOST_LINE_COUNTS(X)                                                                                    \
+    X(blocking_line) X(suggested_fields_per_line) X(suggested_data_line_count) ASCII_IMAGE_HOST_NUMBER_COUNTS(X)
 #define INSPECTION_COUNT(field) (int64_t) info.field,
 
 /* status = (path, counts LONG64[19], codes LONG[3], mistakes LONG64[16, 3]):

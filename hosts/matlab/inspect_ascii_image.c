@@ -49,12 +49,7 @@ static mxArray *mistakes_array(const struct ascii_image_inspection *info) {
     return mistakes;
 }
 
-/* The counts, in the struct's order; doubles hold them exactly up to 2^53. */
-#define COUNTS(X)                                                                                                      \
-    X(lines)                                                                                                           \
-    X(header_lines) X(first_data_line) X(data_lines) X(trailing_lines) X(fields_first) X(fields_most_common)           \
-        X(fields_min) X(fields_max) X(fields_first_change_line) X(fields) X(fields_without_number)
-#define RESULTS(X) X(numbers) X(numbers_read) X(numbers_left_out) X(left_out_from_line)
+/* Doubles hold the counts exactly up to 2^53. */
 #define NAME(field) #field,
 #define SET(field) mxSetField(result, 0, #field, mxCreateDoubleScalar((double)info.field));
 
@@ -76,11 +71,17 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         mexErrMsgIdAndTxt("quor:openFailed", "%s", message);
     }
     mxFree(path);
-    const char *names[] = {COUNTS(NAME) "mistakes", "advice",          "reads_all",       "blocking",
-                           "blocking_line",         "fields_per_line", "data_line_count", RESULTS(NAME)};
+    const char *names[] = {ASCII_IMAGE_HOST_LINE_COUNTS(NAME) "mistakes",
+                           "advice",
+                           "reads_all",
+                           "blocking",
+                           "blocking_line",
+                           "fields_per_line",
+                           "data_line_count",
+                           ASCII_IMAGE_HOST_NUMBER_COUNTS(NAME)};
     mxArray *result = mxCreateStructMatrix(1, 1, (int)(sizeof names / sizeof names[0]), names);
-    COUNTS(SET)
-    RESULTS(SET)
+    ASCII_IMAGE_HOST_LINE_COUNTS(SET)
+    ASCII_IMAGE_HOST_NUMBER_COUNTS(SET)
     mxSetField(result, 0, "mistakes", mistakes_array(&info));
     mxSetField(result, 0, "advice", mxCreateString(ascii_image_host_advice_name(info.advice)));
     mxSetField(result, 0, "reads_all", mxCreateLogicalScalar(info.advice == ASCII_IMAGE_ADVICE_READS_ALL));

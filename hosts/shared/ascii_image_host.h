@@ -27,6 +27,30 @@
  * made no read. */
 #define ASCII_IMAGE_HOST_REFUSED (-101)
 
+/* The counts of struct ascii_image_inspection that every host shows under
+ * the struct's own names: X(field) for each, in the struct's order. The
+ * suggested counts and the blocking mistake each host names itself. */
+// clang-format off
+#define ASCII_IMAGE_HOST_LINE_COUNTS(X) \
+    X(lines) \
+    X(header_lines) \
+    X(first_data_line) \
+    X(data_lines) \
+    X(trailing_lines) \
+    X(fields_first) \
+    X(fields_most_common) \
+    X(fields_min) \
+    X(fields_max) \
+    X(fields_first_change_line) \
+    X(fields) \
+    X(fields_without_number)
+#define ASCII_IMAGE_HOST_NUMBER_COUNTS(X) \
+    X(numbers) \
+    X(numbers_read) \
+    X(numbers_left_out) \
+    X(left_out_from_line)
+// clang-format on
+
 /* The name of an advice, as --inspect --json writes it ("reads_all", ...);
  * an advice this helper does not know is "no_counts", trusted for no read. */
 const char *ascii_image_host_advice_name(int32_t advice);

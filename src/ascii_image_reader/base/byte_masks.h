@@ -28,6 +28,9 @@ struct text_masks {
     std::uint64_t commas;
     std::uint64_t carriage_returns;
     std::uint64_t tabs;
+    std::uint64_t spaces;    // ' ': the delimiter that no empty cell is made of
+    std::uint64_t points;    // '.'
+    std::uint64_t exponents; // 'e' 'E': with the points, where a number's text may go on
 };
 
 } // namespace quor

@@ -82,10 +82,14 @@ struct avx2_batch_kernels : portable_batch_kernels {
         masks->commas |= bits_at(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(',')), at);
         masks->carriage_returns |= bits_at(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')), at);
         masks->tabs |= bits_at(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t')), at);
+        masks->spaces |= bits_at(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')), at);
+        masks->points |= bits_at(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.')), at);
+        masks->exponents |=
+            bits_at(_mm256_cmpeq_epi8(_mm256_or_si256(bytes, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('e')), at);
     }
 
     QUOR_AVX2_TARGET static text_masks classify_text_stretch(const unsigned char *p) {
-        text_masks masks{0, 0, 0, 0, 0};
+        text_masks masks{};
         half_text_masks(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), &masks, 0);
         half_text_masks(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32)), &masks, 32);
         return masks;

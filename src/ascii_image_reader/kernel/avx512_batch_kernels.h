@@ -106,8 +106,12 @@ struct avx512_batch_kernels : portable_batch_kernels {
         return text_masks{
             _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)),
             _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('+')) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('-')),
-            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')), _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
-            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\t'))};
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\t')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('.')),
+            _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e'))};
     }
 
     // POPCNT comes with these instructions: the builtin becomes it in

@@ -200,20 +200,20 @@ struct portable_batch_kernels {
 
     static bool transpose_starts(const std::uint16_t *starts, const std::uint16_t *line_feeds, std::size_t fields,
                                  std::size_t lines, std::uint16_t (*offsets)[k_batch_lines]) {
-        bool regular = true;
+        bool even = true;
         for (std::size_t line = 0; line < lines; ++line) {
             const std::uint16_t *const line_starts = starts + line * fields;
             for (std::size_t j = 0; j < fields; ++j) {
                 offsets[j][line] = line_starts[j];
             }
             const std::uint16_t line_feed = line_feeds[line];
-            regular = regular & (line_starts[fields - 1] <= line_feed) & (line_feed < line_starts[fields]);
+            even = even & (line_starts[fields - 1] <= line_feed) & (line_feed < line_starts[fields]);
         }
-        return regular;
+        return even;
     }
 
     static text_masks classify_text_stretch(const unsigned char *p) {
-        text_masks masks{0, 0, 0, 0, 0};
+        text_masks masks{};
         for (int i = 0; i < 8; ++i) {
             const std::uint64_t word = load_word(p + static_cast<std::ptrdiff_t>(8) * i);
             // A digit: 0x3 in the high nibble, and a low one that adding 6
@@ -227,6 +227,9 @@ struct portable_batch_kernels {
             masks.commas |= gathered_lane_bits(lanes_equal(word, ',')) << at;
             masks.carriage_returns |= gathered_lane_bits(lanes_equal(word, '\r')) << at;
             masks.tabs |= gathered_lane_bits(lanes_equal(word, '\t')) << at;
+            masks.spaces |= gathered_lane_bits(lanes_equal(word, ' ')) << at;
+            masks.points |= gathered_lane_bits(lanes_equal(word, '.')) << at;
+            masks.exponents |= gathered_lane_bits(lanes_equal(word | 0x2020202020202020U, 'e')) << at;
         }
         return masks;
     }

@@ -321,7 +321,7 @@ struct batch_lists {
 inline constexpr std::uint16_t k_no_start = 0xFFFF;
 static_assert(k_run_stretches * k_stretch_size < k_no_start);
 
-// find_field_batch for the common batch, whose lines each hold exactly
+// find_field_batch for the common, even batch, whose lines each hold exactly
 // `fields` starts (the last perhaps at the line feed: a field without a
 // number): the starts of the batch listed in order are then its lines'
 // starts one after the other, field j of line i the start i * fields + j,
@@ -332,8 +332,8 @@ static_assert(k_run_stretches * k_stretch_size < k_no_start);
 // *begin to be filled anew, where a line of the batch holds fewer or more
 // starts.
 template <class kernels>
-QUOR_ALWAYS_INLINE bool find_regular_batch(const field_index *index, std::size_t stretches, std::size_t fields,
-                                           std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
+QUOR_ALWAYS_INLINE bool find_even_batch(const field_index *index, std::size_t stretches, std::size_t fields,
+                                        std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
     const std::size_t most = k_batch_starts / fields < k_batch_lines ? k_batch_starts / fields : k_batch_lines;
     const std::size_t wanted =
         lines_left < static_cast<std::int64_t>(most) ? static_cast<std::size_t>(lines_left) : most;
@@ -366,24 +366,24 @@ QUOR_ALWAYS_INLINE bool find_regular_batch(const field_index *index, std::size_t
     return true;
 }
 
-// find_regular_batch as a task of its own, compiled per set
+// find_even_batch as a task of its own, compiled per set
 // (batch_kernel_sets.h) and called rather than inlined: its lists take the
 // stack only while it runs, not while a field's conversion goes down to the
 // exact path.
-struct regular_batch {
+struct even_batch {
     template <class kernels, class... types> QUOR_ALWAYS_INLINE static bool with(types... arguments) {
-        return find_regular_batch<kernels>(arguments...);
+        return find_even_batch<kernels>(arguments...);
     }
 };
 
 // The next batch: listed where the set lists batches and the batch's lines
-// are regular, else found line by line.
+// are even, else found line by line.
 template <class kernels>
 QUOR_ALWAYS_INLINE bool find_next_batch(const field_index &index, std::size_t run_length, std::size_t fields,
                                         std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
     if constexpr (kernels::k_listed_batches) {
         const std::size_t stretches = (run_length + k_stretch_size - 1) / k_stretch_size;
-        if (kernels::template run<regular_batch>(&index, stretches, fields, lines_left, begin, batch)) {
+        if (kernels::template run<even_batch>(&index, stretches, fields, lines_left, begin, batch)) {
             return true;
         }
     }

@@ -63,11 +63,8 @@ static SEXP read_image(SEXP path, SEXP fields, SEXP lines) {
 /* The counts of the inspection, in this order; doubles hold them exactly
  * up to 2^53. */
 #define COUNTS(X)                                                                                                      \
-    X(lines)                                                                                                           \
-    X(header_lines) X(first_data_line) X(data_lines) X(trailing_lines) X(fields_first) X(fields_most_common)           \
-        X(fields_min) X(fields_max) X(fields_first_change_line) X(fields) X(fields_without_number) X(blocking_line)    \
-            X(suggested_fields_per_line) X(suggested_data_line_count) X(numbers) X(numbers_read) X(numbers_left_out)   \
-                X(left_out_from_line)
+    ASCII_IMAGE_HOST_LINE_COUNTS(X)                                                                                    \
+    X(blocking_line) X(suggested_fields_per_line) X(suggested_data_line_count) ASCII_IMAGE_HOST_NUMBER_COUNTS(X)
 #define NAME(field) #field,
 #define COUNT(field) (double)info.field,
 
