@@ -49,16 +49,6 @@ std::string random_lines(std::mt19937 &random, int count) {
     return text;
 }
 
-void write_all(int fd, const std::string &text) {
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t count = write(fd, text.data() + done, text.size() - done);
-        if (count <= 0) {
-            return;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-}
-
 // The other process: changes the file at `path` until it is killed.
 [[noreturn]] void keep_changing(const std::string &path) {
     std::mt19937 random(static_cast<std::uint32_t>(getpid()));
@@ -78,7 +68,7 @@ void write_all(int fd, const std::string &text) {
         case 2: { // append, a few lines or a block's worth
             const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
             if (fd >= 0) {
-                write_all(fd, random_lines(random, random() % 2 == 0 ? 3 : 3000));
+                quor_test::write_all(fd, random_lines(random, random() % 2 == 0 ? 3 : 3000));
                 close(fd);
             }
             break;
@@ -86,7 +76,7 @@ void write_all(int fd, const std::string &text) {
         case 3: { // replace by a new file
             const int fd = open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             if (fd >= 0) {
-                write_all(fd, random_lines(random, static_cast<int>(random() % 4000)));
+                quor_test::write_all(fd, random_lines(random, static_cast<int>(random() % 4000)));
                 close(fd);
                 (void)rename(next.c_str(), path.c_str());
             }

@@ -69,6 +69,15 @@ int fail(int status, const std::string &message) {
     return status;
 }
 
+// 0 once what was written to stdout is out; else 1, said on stderr (a full
+// disk, a closed pipe).
+int flushed_standard_output() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return 0;
+    }
+    return fail(k_exit_failure, std::string("writing standard output failed: ") + std::strerror(errno));
+}
+
 int usage_error(const std::string &message) { return fail(k_exit_usage, message + " (see " + k_program + " --help)"); }
 
 struct options {
@@ -344,12 +353,12 @@ int main(int argc, char **argv) {
     }
     if (chosen.help) {
         std::fputs(k_usage, stdout);
-        return std::fflush(stdout) == 0 ? 0 : k_exit_failure;
+        return flushed_standard_output();
     }
     if (chosen.version) {
         std::printf("%s %d.%d.%d\n", k_program, QUOR_ASCII_IMAGE_VERSION_MAJOR, QUOR_ASCII_IMAGE_VERSION_MINOR,
                     QUOR_ASCII_IMAGE_VERSION_PATCH);
-        return std::fflush(stdout) == 0 ? 0 : k_exit_failure;
+        return flushed_standard_output();
     }
     if (chosen.json && !chosen.inspect) {
         return usage_error("--json goes with --inspect");

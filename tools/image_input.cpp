@@ -61,7 +61,10 @@ std::int32_t inspect_image_input(const image_input &input, const loaded_sources 
 std::int32_t locate_image_input_failure(const image_input &input, const loaded_sources &sources,
                                         std::int64_t fields_per_line, std::int64_t data_line_count,
                                         ascii_image_failure *failure) {
-    if (input.standard_input) {
+    // Only a regular file is opened again to find the line at fault: a
+    // FIFO's writer is gone, and a second open would wait for it for ever.
+    struct stat info {};
+    if (input.standard_input || stat(input.path, &info) != 0 || !S_ISREG(info.st_mode)) {
         return ASCII_IMAGE_INSPECTION_OPEN_FAILED;
     }
     return sources.present() ? sources.locate_failure_file(input.path, fields_per_line, data_line_count, failure)

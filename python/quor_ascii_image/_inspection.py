@@ -56,6 +56,9 @@ class MistakeKind(_NamedIntEnum):
     LINE_WITHOUT_NUMBER = 10
     FEW_FIELDS = 11
     INPUT_LIMIT = 12
+    EMPTY_CELL = 13
+    TEXT_AFTER_NUMBER = 14
+    NOT_TEXT = 15
 
 
 class Advice(_NamedIntEnum):

@@ -323,7 +323,7 @@ def read_ascii_image(
         if unfillable is not None:
             raise unfillable
     if streamed:  # a pipe or a device, which may wait for ever for input
-        values, status = _interruptible(lambda: _call(function, encoded, chosen_counts, chosen_dimensions, fill))
+        values, status = _interruptible(_call, function, encoded, chosen_counts, chosen_dimensions, fill)
     else:
         values, status = _call(function, encoded, counts, dimensions, fill)
     if status != ASCII_IMAGE_OK:
@@ -376,17 +376,17 @@ def _unfillable(
     return _failure(failure.status, path, encoded, None, fields_per_line, data_line_count, library, failure)
 
 
-def _interruptible(call: Callable[[], Tuple[Planes, int]]) -> Tuple[Planes, int]:
-    """call() on a thread of its own, waited for here in short steps, so
-    that Ctrl-C ends the wait: a FIFO without writer blocks the library's
-    open and read, which nothing interrupts. On KeyboardInterrupt the call
+def _interruptible(call: Callable[..., Tuple[Planes, int]], *arguments: Any) -> Tuple[Planes, int]:
+    """call(*arguments) on a thread of its own, waited for here in short
+    steps, so that Ctrl-C ends the wait: a FIFO without writer blocks the
+    library's open and read, which nothing interrupts. On KeyboardInterrupt the call
     goes on until its input ends; the array stays alive for it."""
     result: List[Tuple[Planes, int]] = []
     errors: List[BaseException] = []
 
     def run() -> None:
         try:
-            result.append(call())
+            result.append(call(*arguments))
         except BaseException as error:  # raised again on the caller's thread
             errors.append(error)
 
