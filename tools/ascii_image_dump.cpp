@@ -17,6 +17,7 @@
 
 #include "base/byte_class.h"
 #include "base/line_limit.h"
+#include "fix_command.h"
 #include "image_input.h"
 #include "inspection_report.h"
 #include "library_loader.h"
@@ -33,6 +34,7 @@ constexpr const char *k_program = "ascii_image_dump";
 
 constexpr const char *k_usage = "usage: ascii_image_dump [--format text|csv|npy] [-o FILE] IMAGE F1 F2 F3 E1 E2\n"
                                 "       ascii_image_dump --inspect [--json] [-o FILE] IMAGE\n"
+                                "       ascii_image_dump --fix -o FILE IMAGE\n"
                                 "       ascii_image_dump --help | --version\n"
                                 "\n"
                                 "Reads IMAGE with read_ascii_image, taking F1 + F2 + F3 fields from each of\n"
@@ -45,6 +47,11 @@ constexpr const char *k_usage = "usage: ascii_image_dump [--format text|csv|npy]
                                 "                   and data lines, fields per line, likely mistakes with\n"
                                 "                   their fix, and the counts that read every number (or\n"
                                 "                   what the best ones leave out)\n"
+                                "  --fix            write a corrected copy of IMAGE into FILE (lines without a\n"
+                                "                   number among the data removed, an unmarked header marked,\n"
+                                "                   tabs as spaces, empty cells as nan, decimal commas as\n"
+                                "                   points, a byte-order mark dropped), never over IMAGE,\n"
+                                "                   and report the copy with the counts that read it\n"
                                 "  --json           the inspection as JSON (keys in docs/inspect.md, in the\n"
                                 "                   documentation installed with this program)\n"
                                 "  --format FORMAT  text (default), csv, or npy (float64, shape (fields, lines))\n"
@@ -84,6 +91,7 @@ struct options {
     bool help = false;
     bool version = false;
     bool inspect = false;
+    bool fix = false;
     bool json = false;
     quor::value_format format = quor::value_format::text;
     const char *output = nullptr;
@@ -140,6 +148,8 @@ int parse_options(int argc, char **argv, options *chosen) {
             chosen->version = true;
         } else if (argument == "--inspect") {
             chosen->inspect = true;
+        } else if (argument == "--fix") {
+            chosen->fix = true;
         } else if (argument == "--json") {
             chosen->json = true;
         } else if (matches(argument, "--format")) {
@@ -213,6 +223,14 @@ int run_inspection(const options &chosen) {
         return chosen.json ? quor::write_inspection_json(stream, path, inspection)
                            : quor::write_inspection_text(stream, path, inspection);
     });
+}
+
+int run_fix(const options &chosen) {
+    if (chosen.operand_count != 1 || chosen.output == nullptr || chosen.inspect || chosen.json) {
+        return usage_error("--fix takes -o FILE and one file to fix");
+    }
+    std::string error;
+    return quor::run_fix_command(chosen.operands[0], chosen.output, &error) ? 0 : fail(k_exit_failure, error);
 }
 
 // A read as the operands ask for it: the file, the five counts, and the
@@ -362,6 +380,9 @@ int main(int argc, char **argv) {
     }
     if (chosen.json && !chosen.inspect) {
         return usage_error("--json goes with --inspect");
+    }
+    if (chosen.fix) {
+        return run_fix(chosen);
     }
     return chosen.inspect ? run_inspection(chosen) : run_read(chosen);
 }
