@@ -23,36 +23,43 @@
 #include "quor_ascii_image.h"
 #include "quor_ascii_image_inspection.h"
 #include "read_failure.h"
+#include "threaded_read.h"
 #include "value_output.h"
 
 namespace {
 
 constexpr const char *k_program = "ascii_image_dump";
 
-constexpr const char *k_usage = "usage: ascii_image_dump [--format text|csv|npy] [-o FILE] IMAGE F1 F2 F3 E1 E2\n"
-                                "       ascii_image_dump --inspect [--json] [-o FILE] IMAGE\n"
-                                "       ascii_image_dump --help | --version\n"
-                                "\n"
-                                "Reads IMAGE with read_ascii_image, taking F1 + F2 + F3 fields from each of\n"
-                                "E1 * E2 data lines (32-bit integers), and writes the values: one row per\n"
-                                "data line, each value in the shortest form that reads back to the same\n"
-                                "double, nan where the file gave no number. On a failure it writes nothing\n"
-                                "and says on stderr what failed.\n"
-                                "\n"
-                                "  --inspect        read IMAGE by the library's rules and report its header\n"
-                                "                   and data lines, fields per line, likely mistakes with\n"
-                                "                   their fix, and the counts that read every number (or\n"
-                                "                   what the best ones leave out)\n"
-                                "  --json           the inspection as JSON (keys in docs/inspect.md, in the\n"
-                                "                   documentation installed with this program)\n"
-                                "  --format FORMAT  text (default), csv, or npy (float64, shape (fields, lines))\n"
-                                "  -o, --output FILE  write to FILE instead of standard output\n"
-                                "  --help           this text\n"
-                                "  --version        the version\n"
-                                "\n"
-                                "The library is loaded from beside the program, or from the path in\n"
-                                "QUOR_ASCII_IMAGE_LIBRARY. Exit status: 0 done, 1 the read or the output\n"
-                                "failed, 2 wrong usage or no library.\n";
+constexpr const char *k_usage =
+    "usage: ascii_image_dump [--format text|csv|npy] [-j N] [-o FILE] IMAGE F1 F2 F3 E1 E2\n"
+    "       ascii_image_dump --inspect [--json] [-o FILE] IMAGE\n"
+    "       ascii_image_dump --help | --version\n"
+    "\n"
+    "Reads IMAGE with read_ascii_image, taking F1 + F2 + F3 fields from each of\n"
+    "E1 * E2 data lines (32-bit integers), and writes the values: one row per\n"
+    "data line, each value in the shortest form that reads back to the same\n"
+    "double, nan where the file gave no number. On a failure it writes nothing\n"
+    "and says on stderr what failed.\n"
+    "\n"
+    "  --inspect        read IMAGE by the library's rules and report its header\n"
+    "                   and data lines, fields per line, likely mistakes with\n"
+    "                   their fix, and the counts that read every number (or\n"
+    "                   what the best ones leave out)\n"
+    "  --json           the inspection as JSON (keys in docs/inspect.md, in the\n"
+    "                   documentation installed with this program)\n"
+    "  --format FORMAT  text (default), csv, or npy (float64, shape (fields, lines))\n"
+    "  -o, --output FILE  write to FILE instead of standard output\n"
+    "  -j, --threads N  read IMAGE on N threads, in parts, with the same result;\n"
+    "                   default: one for every 8 MiB of a regular file, at most\n"
+    "                   the processors this program may use; 1: one thread.\n"
+    "                   While a read of 256 MiB or more runs, a progress line\n"
+    "                   goes to stderr when it is a terminal\n"
+    "  --help           this text\n"
+    "  --version        the version\n"
+    "\n"
+    "The library is loaded from beside the program, or from the path in\n"
+    "QUOR_ASCII_IMAGE_LIBRARY. Exit status: 0 done, 1 the read or the output\n"
+    "failed, 2 wrong usage or no library.\n";
 
 constexpr int k_exit_failure = 1;
 constexpr int k_exit_usage = 2;
@@ -72,6 +79,7 @@ struct options {
     bool json = false;
     quor::value_format format = quor::value_format::text;
     const char *output = nullptr;
+    int threads = 0; // 0: the parallel library's choice
     const char *operands[6] = {};
     int operand_count = 0;
 };
@@ -107,6 +115,20 @@ bool matches(const std::string &argument, const std::string &name) {
     return argument == name || argument.rfind(name + "=", 0) == 0;
 }
 
+bool parse_threads(const char *text, int *threads) {
+    if (text == nullptr) {
+        return false;
+    }
+    char *end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || parsed < 1 || parsed > 256) {
+        return false;
+    }
+    *threads = static_cast<int>(parsed);
+    return true;
+}
+
 // Returns 0, or the exit status of a usage error already reported.
 int parse_options(int argc, char **argv, options *chosen) {
     bool operands_only = false;
@@ -139,6 +161,13 @@ int parse_options(int argc, char **argv, options *chosen) {
                 return usage_error(argument + " takes a file name");
             }
             chosen->output = value;
+        } else if (argument.rfind("-j", 0) == 0 || matches(argument, "--threads")) {
+            const char *const value = argument.rfind("-j", 0) == 0
+                                          ? (argument.size() > 2 ? argv[k] + 2 : (k + 1 < argc ? argv[++k] : nullptr))
+                                          : option_value("--threads", argc, argv, &k);
+            if (!parse_threads(value, &chosen->threads)) {
+                return usage_error(argument + " takes a count of threads from 1 to 256");
+            }
         } else {
             return usage_error("unknown option " + argument);
         }
@@ -245,7 +274,9 @@ int run_read(const options &chosen) {
     }
     std::fill(values.get(), values.get() + slots, std::numeric_limits<double>::quiet_NaN());
     const int32_t status =
-        library.read_image()(path, counts[0], counts[1], counts[2], counts[3], counts[4], values.get());
+        chosen.threads == 1
+            ? library.read_image()(path, counts[0], counts[1], counts[2], counts[3], counts[4], values.get())
+            : quor::read_on_threads(path, counts, values.get(), chosen.threads, quor::shows_progress(path));
     if (status == ASCII_IMAGE_OPEN_FAILED) {
         return open_failure(path);
     }

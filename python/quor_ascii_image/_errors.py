@@ -36,12 +36,17 @@ ASCII_IMAGE_OPEN_FAILED = -1
 ASCII_IMAGE_NO_DATA_LINE = -2
 ASCII_IMAGE_SHORT_FILE = -3
 ASCII_IMAGE_MISSING_FIELD = -4
+# The parallel library's own (quor_ascii_image_parallel.h).
+ASCII_IMAGE_FILE_CHANGED = -5
+ASCII_IMAGE_NO_PARTS = -6
 
 _STATUSES = {
     ASCII_IMAGE_OPEN_FAILED: ("ASCII_IMAGE_OPEN_FAILED", "the file cannot be opened for reading"),
     ASCII_IMAGE_NO_DATA_LINE: ("ASCII_IMAGE_NO_DATA_LINE", "the file ends before its first data line"),
     ASCII_IMAGE_SHORT_FILE: ("ASCII_IMAGE_SHORT_FILE", "the file has fewer data lines than asked for"),
     ASCII_IMAGE_MISSING_FIELD: ("ASCII_IMAGE_MISSING_FIELD", "a data line lacks a field before its last"),
+    ASCII_IMAGE_FILE_CHANGED: ("ASCII_IMAGE_FILE_CHANGED", "the file changed while it was read in parts"),
+    ASCII_IMAGE_NO_PARTS: ("ASCII_IMAGE_NO_PARTS", "the file cannot be read in parts"),
 }
 
 

@@ -16,7 +16,9 @@ The inspection library (quor_ascii_image_inspection), which inspect() and a
 read without counts call, is looked up the same way, with its own variable
 QUOR_ASCII_IMAGE_INSPECTION_LIBRARY, and also beside the reader library
 that a ``library`` argument or QUOR_ASCII_IMAGE_LIBRARY names: a build or an
-install keeps the two side by side.
+install keeps them side by side. So is the parallel library
+(quor_ascii_image_parallel), which reads one file on many threads and block
+by block, with its variable QUOR_ASCII_IMAGE_PARALLEL_LIBRARY.
 
 Each library is loaded once per process.
 """
@@ -32,6 +34,7 @@ __all__ = ["LIBRARY_ENVIRONMENT_VARIABLE", "LibraryNotFoundError", "find_library
 
 LIBRARY_ENVIRONMENT_VARIABLE = "QUOR_ASCII_IMAGE_LIBRARY"
 INSPECTION_ENVIRONMENT_VARIABLE = "QUOR_ASCII_IMAGE_INSPECTION_LIBRARY"
+PARALLEL_ENVIRONMENT_VARIABLE = "QUOR_ASCII_IMAGE_PARALLEL_LIBRARY"
 
 LibraryName = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
@@ -81,6 +84,8 @@ def _file_name(module: str = "quor_ascii_image") -> str:
 
 READER_MODULE = "quor_ascii_image"
 INSPECTION_MODULE = "quor_ascii_image_inspection"
+PARALLEL_MODULE = "quor_ascii_image_parallel"
+_MODULE_VARIABLES = {INSPECTION_MODULE: INSPECTION_ENVIRONMENT_VARIABLE, PARALLEL_MODULE: PARALLEL_ENVIRONMENT_VARIABLE}
 
 
 def _build_tree_candidates(module: str) -> List[pathlib.Path]:
@@ -131,10 +136,11 @@ def _locate(module: str = READER_MODULE, reader: Optional[str] = None) -> Tuple[
         found = _beside(reader, module) if reader is not None else None
         if found is not None:
             return found, []
-        named = _from_environment(INSPECTION_ENVIRONMENT_VARIABLE)
+        variable = _MODULE_VARIABLES[module]
+        named = _from_environment(variable)
         if named is not None:
             return named, []
-        looked.append("%s: not set" % INSPECTION_ENVIRONMENT_VARIABLE)
+        looked.append("%s: not set" % variable)
         reader = os.environ.get(LIBRARY_ENVIRONMENT_VARIABLE)
         found = _beside(reader, module) if reader else None
         if found is not None:
@@ -198,6 +204,21 @@ def load_inspection_library(bind: Binder, reader: Optional[LibraryName] = None) 
             bind,
             None if reader is None else os.fsdecode(reader),
             INSPECTION_ENVIRONMENT_VARIABLE,
+            "put it beside the reader library",
+        ),
+        bind,
+    )
+
+
+def load_parallel_library(bind: Binder, reader: Optional[LibraryName] = None) -> Any:
+    """The parallel library's functions, bound by bind, found as the
+    inspection library is."""
+    return _load(
+        _find(
+            PARALLEL_MODULE,
+            bind,
+            None if reader is None else os.fsdecode(reader),
+            PARALLEL_ENVIRONMENT_VARIABLE,
             "put it beside the reader library",
         ),
         bind,
