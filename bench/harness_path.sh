@@ -31,16 +31,13 @@ lines_of() {
 }
 
 # build_release_forms: besides build/release, the library's other forms,
-# each a release build with a batch kernel set left out:
+# each a release build with a batch kernel set left out (the presets
+# release-avx2 and release-baseline, cmake/presets/forms.json):
 # build/release-avx2 (no AVX-512 set: AVX2 is chosen where the processor
 # has it) and build/release-baseline (neither: every read in turn).
 build_release_forms() {
-    for form in "avx2 -DQUOR_USE_AVX512=0" "baseline -DQUOR_USE_AVX512=0 -DQUOR_USE_AVX2=0"; do
-        # shellcheck disable=SC2086 # the form's name, then its options
-        set -- $form
-        form_name=$1
-        shift
-        cmake --preset release -B "build/release-$form_name" "$@" >/dev/null
-        cmake --build "build/release-$form_name" -j6 --target quor_ascii_image >/dev/null
+    for form in avx2 baseline; do
+        cmake --preset "release-$form" >/dev/null
+        cmake --build "build/release-$form" -j6 --target quor_ascii_image >/dev/null
     done
 }

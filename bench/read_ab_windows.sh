@@ -25,15 +25,15 @@ mkdir -p "$out" build/wine-prefix
 export WINEPREFIX="$root/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 dlls=
-for form in "batch" "avx2 -DQUOR_USE_AVX512=0" "baseline -DQUOR_USE_AVX512=0 -DQUOR_USE_AVX2=0"; do
-    # shellcheck disable=SC2086 # the form's name, then its options
-    set -- $form
-    name=$1
-    shift
-    cmake --preset windows-x64 -B "build/windows-x64-$name" -DBUILD_TESTING=OFF -DQUOR_BUILD_TOOLS=OFF "$@" >/dev/null
-    cmake --build "build/windows-x64-$name" -j6 --target quor_ascii_image >/dev/null
-    cp "build/windows-x64-$name/bin/quor_ascii_image.dll" "$out/quor_ascii_image_$name.dll"
-    dlls="$dlls quor_ascii_image_$name.dll"
+# The forms are presets (cmake/presets/forms.json): windows-x64 as built,
+# windows-x64-avx2 and windows-x64-baseline.
+for form in batch avx2 baseline; do
+    preset=windows-x64-$form
+    [ "$form" = batch ] && preset=windows-x64
+    cmake --preset "$preset" -B "build/windows-x64-$form" -DBUILD_TESTING=OFF -DQUOR_BUILD_TOOLS=OFF >/dev/null
+    cmake --build "build/windows-x64-$form" -j6 --target quor_ascii_image >/dev/null
+    cp "build/windows-x64-$form/bin/quor_ascii_image.dll" "$out/quor_ascii_image_$form.dll"
+    dlls="$dlls quor_ascii_image_$form.dll"
 done
 x86_64-w64-mingw32-gcc -O2 -std=c11 -Wall -Wextra bench/read_ab.c -o "$out/read_ab.exe"
 

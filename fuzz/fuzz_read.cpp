@@ -49,9 +49,9 @@ constexpr std::int32_t k_min = std::numeric_limits<std::int32_t>::min();
 // that still holds these bits was not written.
 constexpr std::uint64_t k_canary = 0x7FF4DEADBEEFCAFEULL;
 
-// A line of 4095 bytes has at most 2048 fields, so no call can write a slot
-// of a field beyond these.
-constexpr std::int64_t k_max_fields_in_line = 2048;
+// A line of the most bytes has at most this many fields, so no call can
+// write a slot of a field beyond these.
+constexpr auto k_max_fields_in_line = static_cast<std::int64_t>((quor_model::k_line_limit + 1) / 2);
 
 constexpr std::size_t k_header_size = 6;
 

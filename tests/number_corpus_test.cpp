@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The public decimal-to-double corpus in ../shared/testdata/number-corpus:
-// each line gives a string and its correctly rounded float64 bits.
+// The public decimal-to-double corpus in tests/data/number-corpus (its
+// README says where it comes from): each line gives a string and its
+// correctly rounded float64 bits.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -29,9 +30,8 @@ std::vector<std::filesystem::path> corpus_files() {
 
 TEST(NumberCorpus, EveryLine) {
     const std::vector<std::filesystem::path> files = corpus_files();
-    if (files.empty()) {
-        GTEST_SKIP() << "no number corpus in " << NUMBER_CORPUS_DIR;
-    }
+    // The corpus is part of the repository: without it the test fails.
+    ASSERT_FALSE(files.empty()) << "no number corpus in " << NUMBER_CORPUS_DIR;
     std::size_t checked = 0;
     for (const std::filesystem::path &file : files) {
         std::ifstream in(file);

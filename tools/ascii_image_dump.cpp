@@ -16,6 +16,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "base/byte_class.h"
+#include "base/line_limit.h"
 #include "inspection_report.h"
 #include "library_loader.h"
 #include "open_failure.h"
@@ -86,7 +88,7 @@ struct options {
 
 bool is_option(const char *argument) {
     // "-" alone and negative numbers ("-2") are operands.
-    return argument[0] == '-' && argument[1] != '\0' && !(argument[1] >= '0' && argument[1] <= '9');
+    return argument[0] == '-' && argument[1] != '\0' && !quor::is_digit(static_cast<unsigned char>(argument[1]));
 }
 
 bool parse_format(const char *text, quor::value_format *format) {
@@ -194,6 +196,18 @@ int open_failure(const char *path) {
     return fail(k_exit_failure, std::string("cannot open ") + path + ": " + quor::open_failure_reason(path));
 }
 
+// Opens the output that `output` names (standard output when null), has
+// `write` fill it, and closes it: 0, or the exit status of a failure, said
+// on stderr.
+template <typename writer> int write_output(const char *output, const writer &write) {
+    quor::output_stream out(output);
+    std::FILE *const stream = out.open();
+    if (stream == nullptr) {
+        return fail(k_exit_failure, "cannot write " + out.name() + ": " + std::strerror(errno));
+    }
+    return out.close(write(stream)) ? 0 : write_failure(out);
+}
+
 int run_inspection(const options &chosen) {
     if (chosen.operand_count != 1) {
         return usage_error("--inspect takes one file");
@@ -204,14 +218,45 @@ int run_inspection(const options &chosen) {
     if (inspect_ascii_image(path, &inspection) != ASCII_IMAGE_INSPECTION_OK) {
         return open_failure(path);
     }
-    quor::output_stream out(chosen.output);
-    std::FILE *const stream = out.open();
-    if (stream == nullptr) {
-        return fail(k_exit_failure, "cannot write " + out.name() + ": " + std::strerror(errno));
+    return write_output(chosen.output, [&](std::FILE *stream) {
+        return chosen.json ? quor::write_inspection_json(stream, path, inspection)
+                           : quor::write_inspection_text(stream, path, inspection);
+    });
+}
+
+// A read as the operands ask for it: the file, the five counts, and the
+// fields per line and data lines they make (exact, in 64 bits).
+struct read_request {
+    const char *path;
+    int32_t counts[5];
+    int64_t fields;
+    int64_t lines;
+
+    // Whether the read stores any value: with no field or no data line it
+    // only looks for the first data line.
+    bool stores() const { return fields > 0 && lines > 0; }
+};
+
+int parse_read_request(const options &chosen, read_request *request) {
+    if (chosen.operand_count != 6) {
+        return usage_error("a read takes a file and five counts");
     }
-    const bool written = chosen.json ? quor::write_inspection_json(stream, path, inspection)
-                                     : quor::write_inspection_text(stream, path, inspection);
-    return out.close(written) ? 0 : write_failure(out);
+    request->path = chosen.operands[0];
+    for (int k = 0; k < 5; ++k) {
+        if (!parse_int32(chosen.operands[k + 1], &request->counts[k])) {
+            return usage_error(std::string("not a 32-bit integer: ") + chosen.operands[k + 1]);
+        }
+    }
+    const int32_t *const counts = request->counts;
+    request->fields = int64_t{counts[0]} + counts[1] + counts[2];
+    request->lines = int64_t{counts[3]} * counts[4];
+    return 0;
+}
+
+// The pointer to the inspection that would suggest counts, ending every
+// message about counts that do not fit the file.
+std::string suggest_counts(const char *path) {
+    return std::string(" (") + k_program + " --inspect " + path + " suggests counts)";
 }
 
 // Counts that no read of this file can satisfy are refused before the
@@ -220,9 +265,11 @@ int run_inspection(const options &chosen) {
 // holds at least 2k - 1 bytes (one byte a field, a delimiter between two),
 // and any line at least one byte. Only a regular file's size is known.
 std::string unreadable_counts(const char *path, int64_t fields, int64_t lines) {
-    const int64_t max_fields = 2048 + 1; // a line of 4095 bytes gives at most 2048 fields
+    // One field may be missing from every line of a read that returns OK.
+    const auto max_fields = static_cast<int64_t>(quor::k_line_field_limit) + 1;
     if (fields > max_fields) {
-        return "a line gives at most 2048 fields, so " + std::to_string(fields) + " fields per line cannot be read";
+        return "a line gives at most " + std::to_string(quor::k_line_field_limit) + " fields, so " +
+               std::to_string(fields) + " fields per line cannot be read";
     }
     struct stat info {};
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -237,62 +284,75 @@ std::string unreadable_counts(const char *path, int64_t fields, int64_t lines) {
     return "";
 }
 
+int refuse_unreadable_counts(const read_request &request) {
+    if (!request.stores()) {
+        return 0;
+    }
+    const std::string refusal = unreadable_counts(request.path, request.fields, request.lines);
+    return refusal.empty() ? 0 : fail(k_exit_failure, refusal + suggest_counts(request.path));
+}
+
+// The values array, every slot NaN until the read stores a number into it
+// (one slot at least, so that a read that stores nothing still gets an
+// array). Null, said on stderr, when this machine cannot hold it.
+std::unique_ptr<double[]> allocate_values(const read_request &request) {
+    // Checked before the product is formed: two extents of -2^31 make 2^62
+    // data lines.
+    const std::size_t max_slots = std::numeric_limits<std::size_t>::max() / sizeof(double);
+    if (request.stores() && static_cast<uint64_t>(request.lines) > max_slots / static_cast<uint64_t>(request.fields)) {
+        fail(k_exit_failure, "too many values for this machine's memory");
+        return nullptr;
+    }
+    const auto slots = static_cast<std::size_t>(request.stores() ? request.fields * request.lines : 0);
+    std::unique_ptr<double[]> values(new (std::nothrow) double[slots > 0 ? slots : 1]);
+    if (values == nullptr) {
+        fail(k_exit_failure, "out of memory for " + std::to_string(slots) + " values");
+        return nullptr;
+    }
+    std::fill(values.get(), values.get() + slots, std::numeric_limits<double>::quiet_NaN());
+    return values;
+}
+
+// A failed read in words: the status, and the line at fault where the
+// inspection finds it.
+int word_read_failure(const read_request &request, int32_t status) {
+    if (status == ASCII_IMAGE_OPEN_FAILED) {
+        return open_failure(request.path);
+    }
+    const std::string where = quor::read_failure_text(request.path, request.fields, request.lines, status);
+    return fail(k_exit_failure, std::string(request.path) + ": " + ascii_image_status_name(status) + ": " +
+                                    (where.empty() ? ascii_image_status_text(status) : where) +
+                                    suggest_counts(request.path));
+}
+
 int run_read(const options &chosen) {
-    if (chosen.operand_count != 6) {
-        return usage_error("a read takes a file and five counts");
+    read_request request{};
+    if (const int status = parse_read_request(chosen, &request); status != 0) {
+        return status;
     }
-    const char *const path = chosen.operands[0];
-    int32_t counts[5] = {};
-    for (int k = 0; k < 5; ++k) {
-        if (!parse_int32(chosen.operands[k + 1], &counts[k])) {
-            return usage_error(std::string("not a 32-bit integer: ") + chosen.operands[k + 1]);
-        }
-    }
-    const int64_t fields = int64_t{counts[0]} + counts[1] + counts[2];
-    const int64_t lines = int64_t{counts[3]} * counts[4];
-    const bool stores = fields > 0 && lines > 0;
-    if (stores) {
-        const std::string refusal = unreadable_counts(path, fields, lines);
-        if (!refusal.empty()) {
-            return fail(k_exit_failure, refusal + " (" + k_program + " --inspect " + path + " suggests counts)");
-        }
+    if (const int status = refuse_unreadable_counts(request); status != 0) {
+        return status;
     }
     const quor::loaded_library library;
     if (library.read_image() == nullptr) {
         return fail(k_exit_usage, library.error());
     }
-    // Checked before the product is formed: two extents of -2^31 make 2^62
-    // data lines.
-    const std::size_t max_slots = std::numeric_limits<std::size_t>::max() / sizeof(double);
-    if (stores && static_cast<uint64_t>(lines) > max_slots / static_cast<uint64_t>(fields)) {
-        return fail(k_exit_failure, "too many values for this machine's memory");
-    }
-    const auto slots = static_cast<std::size_t>(stores ? fields * lines : 0);
-    const std::unique_ptr<double[]> values(new (std::nothrow) double[slots > 0 ? slots : 1]);
+    const std::unique_ptr<double[]> values = allocate_values(request);
     if (values == nullptr) {
-        return fail(k_exit_failure, "out of memory for " + std::to_string(slots) + " values");
+        return k_exit_failure;
     }
-    std::fill(values.get(), values.get() + slots, std::numeric_limits<double>::quiet_NaN());
+    const int32_t *const counts = request.counts;
     const int32_t status =
         chosen.threads == 1
-            ? library.read_image()(path, counts[0], counts[1], counts[2], counts[3], counts[4], values.get())
-            : quor::read_on_threads(path, counts, values.get(), chosen.threads, quor::shows_progress(path));
-    if (status == ASCII_IMAGE_OPEN_FAILED) {
-        return open_failure(path);
-    }
+            ? library.read_image()(request.path, counts[0], counts[1], counts[2], counts[3], counts[4], values.get())
+            : quor::read_on_threads(request.path, counts, values.get(), chosen.threads,
+                                    quor::shows_progress(request.path));
     if (status != ASCII_IMAGE_OK) {
-        const std::string where = quor::read_failure_text(path, fields, lines, status);
-        return fail(k_exit_failure, std::string(path) + ": " + ascii_image_status_name(status) + ": " +
-                                        (where.empty() ? ascii_image_status_text(status) : where) + " (" + k_program +
-                                        " --inspect " + path + " suggests counts)");
+        return word_read_failure(request, status);
     }
-    quor::output_stream out(chosen.output);
-    std::FILE *const stream = out.open();
-    if (stream == nullptr) {
-        return fail(k_exit_failure, "cannot write " + out.name() + ": " + std::strerror(errno));
-    }
-    const bool written = quor::write_values(stream, chosen.format, values.get(), fields, lines);
-    return out.close(written) ? 0 : write_failure(out);
+    return write_output(chosen.output, [&](std::FILE *stream) {
+        return quor::write_values(stream, chosen.format, values.get(), request.fields, request.lines);
+    });
 }
 
 } // namespace

@@ -12,13 +12,11 @@ if [ "$(uname -m)" != x86_64 ]; then
   echo "12-isa-forms: not an x86-64 machine, nothing to do"
   exit 0
 fi
-for form in "avx2 -DQUOR_USE_AVX512=0" "baseline -DQUOR_USE_AVX512=0 -DQUOR_USE_AVX2=0"; do
-  set -- $form
-  name=$1
-  shift
+# The forms are presets (cmake/presets/forms.json): ci-avx2, ci-baseline.
+for form in avx2 baseline; do
   start=$SECONDS
-  cmake --preset ci -B "build/ci-$name" "$@" >/dev/null
-  cmake --build "build/ci-$name"
-  ctest --test-dir "build/ci-$name" --output-on-failure -j2
-  echo "=== $name form: build and tests in $((SECONDS - start)) s"
+  cmake --preset "ci-$form" >/dev/null
+  cmake --build --preset "ci-$form"
+  ctest --preset "ci-$form" -j2
+  echo "=== $form form: build and tests in $((SECONDS - start)) s"
 done

@@ -31,6 +31,10 @@ __all__ = [
     "AsciiImageCountsError",
 ]
 
+# The codes, names and texts of include/quor_ascii_image.h
+# (ascii_image_status_name, ascii_image_status_text), word for word: the
+# library's status helpers are static inline, so a host has no call that
+# gives them. tests/status_text_test.cpp holds the two equal.
 ASCII_IMAGE_OK = 0
 ASCII_IMAGE_OPEN_FAILED = -1
 ASCII_IMAGE_NO_DATA_LINE = -2
@@ -41,13 +45,22 @@ ASCII_IMAGE_FILE_CHANGED = -5
 ASCII_IMAGE_NO_PARTS = -6
 
 _STATUSES = {
-    ASCII_IMAGE_OPEN_FAILED: ("ASCII_IMAGE_OPEN_FAILED", "the file cannot be opened for reading"),
-    ASCII_IMAGE_NO_DATA_LINE: ("ASCII_IMAGE_NO_DATA_LINE", "the file ends before its first data line"),
-    ASCII_IMAGE_SHORT_FILE: ("ASCII_IMAGE_SHORT_FILE", "the file has fewer data lines than asked for"),
-    ASCII_IMAGE_MISSING_FIELD: ("ASCII_IMAGE_MISSING_FIELD", "a data line lacks a field before its last"),
+    ASCII_IMAGE_OK: ("ASCII_IMAGE_OK", "every data line was read"),
+    ASCII_IMAGE_OPEN_FAILED: ("ASCII_IMAGE_OPEN_FAILED", "the file could not be opened for reading"),
+    ASCII_IMAGE_NO_DATA_LINE: (
+        "ASCII_IMAGE_NO_DATA_LINE",
+        "the file holds no data line (it is empty, or every line holds '#' or '*')",
+    ),
+    ASCII_IMAGE_SHORT_FILE: ("ASCII_IMAGE_SHORT_FILE", "the file ended before the last data line"),
+    ASCII_IMAGE_MISSING_FIELD: ("ASCII_IMAGE_MISSING_FIELD", "a data line lacks a field before its last one"),
     ASCII_IMAGE_FILE_CHANGED: ("ASCII_IMAGE_FILE_CHANGED", "the file changed while it was read in parts"),
     ASCII_IMAGE_NO_PARTS: ("ASCII_IMAGE_NO_PARTS", "the file cannot be read in parts"),
 }
+
+
+def status_text(status: int) -> str:
+    """The one-line explanation of a status, as the C header words it."""
+    return _STATUSES.get(status, ("", "unknown status"))[1]
 
 
 Planes = numpy.typing.NDArray[numpy.float64]

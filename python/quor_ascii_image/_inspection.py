@@ -25,7 +25,18 @@ _INSPECTION_OPEN_FAILED = -1
 _MISTAKE_CAPACITY = 16
 
 
-class MistakeKind(enum.IntEnum):
+class _NamedIntEnum(enum.IntEnum):
+    """An IntEnum that prints as its name (READS_ALL), not as its number,
+    in str(), print() and an f-string without a format of its own."""
+
+    def __str__(self) -> str:
+        return self.name
+
+    def __format__(self, spec: str) -> str:
+        return self.name if not spec else int.__format__(int(self), spec)
+
+
+class MistakeKind(_NamedIntEnum):
     """The kinds of likely mistakes, numbered as the inspection library
     numbers them; Mistake.name gives the word that --inspect --json uses."""
 
@@ -43,7 +54,7 @@ class MistakeKind(enum.IntEnum):
     INPUT_LIMIT = 12
 
 
-class Advice(enum.IntEnum):
+class Advice(_NamedIntEnum):
     """What the suggested counts do."""
 
     NOTHING_TO_READ = 0  # no data line holds a number: no counts

@@ -8,7 +8,8 @@ import operator
 import os
 import stat
 import sys
-from typing import Callable, Iterable, Iterator, List, Optional, Sequence, Tuple, Union
+import threading
+from typing import AbstractSet, Callable, Iterable, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
 
 import numpy
 
@@ -23,6 +24,7 @@ from ._errors import (
     AsciiImageError,
     Planes,
     open_error,
+    status_text,
     why_open_fails,
 )
 from ._inspection import AsciiImageInfo, Failure, inspect_file, locate_failure
@@ -104,7 +106,13 @@ def _integer(value: object, what: str) -> int:
 def _int32_arguments(values: Counts, count: int, padding: int, what: str) -> List[int]:
     """count signed 32-bit integers from one integer or a sequence of at most
     count of them, padded with padding (which leaves the sum or product)."""
-    if isinstance(values, (str, bytes)) or not isinstance(values, Iterable) and not hasattr(values, "__index__"):
+    # A mapping or a set is iterable too, but its items are keys in no
+    # given order: never counts.
+    if (
+        isinstance(values, (str, bytes, Mapping, AbstractSet))
+        or not isinstance(values, Iterable)
+        and not hasattr(values, "__index__")
+    ):
         raise TypeError(
             "%s must be an integer or a sequence of 1 to %d integers, not %s" % (what, count, type(values).__name__)
         )
@@ -125,6 +133,8 @@ def _fill_value(fill: object) -> float:
         return float(fill)  # type: ignore[arg-type]
     except TypeError:
         raise TypeError("fill must be a real number, not %s" % type(fill).__name__) from None
+    except OverflowError:  # an int beyond the largest double
+        raise ValueError("fill is too large for a float64: %.40s..." % (fill,)) from None
 
 
 def inspect(path: PathName, library: Optional[LibraryName] = None) -> AsciiImageInfo:
@@ -214,6 +224,12 @@ def read_ascii_image(
     before its last: data_line and the message say which; or no counts read
     it whole); both kinds are also AsciiImageError. TypeError and ValueError
     for bad arguments, OSError when a library cannot be loaded.
+
+    Counts that ask for more than a regular file of its size can hold (a
+    line is at least one byte) fail without the array that a read would
+    fill first: the error's values is None. The failure of a read of a pipe
+    or a device is not located (its input is gone), and Ctrl-C ends the
+    wait for its input.
     """
     encoded = _encode_path(path)
     fill = _fill_value(fill)
@@ -221,17 +237,95 @@ def read_ascii_image(
     dimensions = None if extents is None else _int32_arguments(extents, 2, 1, "extents")
     if counts is None or dimensions is None:
         counts, dimensions = _found_counts(path, counts, dimensions, library)
-    _shape(counts, dimensions)  # a bad shape fails before the library is loaded
+    fields_per_line, data_line_count = _shape(counts, dimensions)  # a bad shape fails before the library is loaded
     if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int) or threads < 1):
         raise ValueError("threads must be None or a whole number of 1 or more, not %r" % (threads,))
     function = load_library(library)
-    if threads == 1:
-        values, status = _call(function, encoded, counts, dimensions, fill)
-    else:
+    found = _stat(path)
+    regular = found is not None and stat.S_ISREG(found.st_mode)
+    streamed = found is not None and not regular and not stat.S_ISDIR(found.st_mode)
+    if regular and not _can_fill(found.st_size, fields_per_line, data_line_count):  # type: ignore[union-attr]
+        unfillable = _unfillable(path, encoded, fields_per_line, data_line_count, library)
+        if unfillable is not None:
+            raise unfillable
+    taken, lines = counts, dimensions  # as they are now, for the call below
+    if streamed:  # a pipe or a device, which may wait for ever for input
+        values, status = _interruptible(lambda: _call(function, encoded, taken, lines, fill))
+    elif regular and threads != 1:
         values, status = _call_in_parts(function, encoded, counts, dimensions, fill, threads, library)
+    else:
+        values, status = _call(function, encoded, counts, dimensions, fill)
     if status != ASCII_IMAGE_OK:
-        raise _failure(status, path, encoded, values, sum(counts), math.prod(dimensions), library)
+        raise _failure(
+            status, path, encoded, values, fields_per_line, data_line_count, library, can_locate=not streamed
+        )
     return values
+
+
+def _stat(path: PathName) -> Optional[os.stat_result]:
+    """What stat says of path; None where it fails (the read then fails to
+    open it too, or opens what stat could not name)."""
+    try:
+        return os.stat(_local_path(path))
+    except (OSError, ValueError):
+        return None
+
+
+# The most slots always given to a read, whatever the file can fill: the
+# array of a small read that fails still shows what it wrote.
+_ALWAYS_ALLOCATED_SLOTS = 8192
+
+
+def _can_fill(size: int, fields_per_line: int, data_line_count: int) -> bool:
+    """Whether a file of size bytes can hold the data lines a successful
+    read with these counts takes: every line is at least one byte, and every
+    field of a data line but its last one, which may be missing, too. So the
+    array of a read that can succeed has at most 2 * size + 1 slots."""
+    if fields_per_line <= 0 or data_line_count <= 0 or fields_per_line * data_line_count <= _ALWAYS_ALLOCATED_SLOTS:
+        return True
+    return data_line_count <= size + 1 and (fields_per_line - 1) * data_line_count <= size
+
+
+def _unfillable(
+    path: PathName, encoded: bytes, fields_per_line: int, data_line_count: int, library: Optional[LibraryName]
+) -> Optional[AsciiImageError]:
+    """The error of a read whose counts ask for more than the regular file
+    can hold, found by the inspection library without the array a read
+    would allocate and fill first (4 GiB for 2**29 lines of one field). None
+    when the read is to decide after all: no inspection library, or a file
+    that has grown since."""
+    try:
+        failure = locate_failure(encoded, fields_per_line, data_line_count, library)
+    except OSError:
+        return None
+    if failure is None:
+        return open_error(path, why_open_fails(_local_path(path)))
+    if failure.status == ASCII_IMAGE_OK:
+        return None
+    return _failure(failure.status, path, encoded, None, fields_per_line, data_line_count, library, failure)
+
+
+def _interruptible(call: Callable[[], Tuple[Planes, int]]) -> Tuple[Planes, int]:
+    """call() on a thread of its own, waited for here in short steps, so
+    that Ctrl-C ends the wait: a FIFO without writer blocks the library's
+    open and read, which nothing interrupts. On KeyboardInterrupt the call
+    goes on until its input ends; the array stays alive for it."""
+    result: List[Tuple[Planes, int]] = []
+    errors: List[BaseException] = []
+
+    def run() -> None:
+        try:
+            result.append(call())
+        except BaseException as error:  # raised again on the caller's thread
+            errors.append(error)
+
+    worker = threading.Thread(target=run, name="quor_ascii_image read", daemon=True)
+    worker.start()
+    while worker.is_alive():
+        worker.join(0.1)
+    if errors:
+        raise errors[0]
+    return result[0]
 
 
 def _found_counts(
@@ -386,9 +480,19 @@ def read_many(
         )
     paths = list(paths)
     load_library(library)  # a missing library fails once, here
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max_workers) as pool:
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=max_workers)
+    futures = []
+    try:
         futures = [pool.submit(read_ascii_image, path, field_counts, extents, fill, library) for path in paths]
         concurrent.futures.wait(futures)
+    except BaseException:
+        # Ctrl-C: the reads not begun are dropped, not waited for (as
+        # shutdown's cancel_futures does, which Python 3.8 lacks).
+        for future in futures:
+            future.cancel()
+        pool.shutdown(wait=False)
+        raise
+    pool.shutdown()
     return [future.result() for future in futures]
 
 
@@ -396,22 +500,28 @@ def _failure(
     status: int,
     path: PathName,
     encoded: bytes,
-    values: Planes,
+    values: Optional[Planes],
     fields_per_line: int,
     data_line_count: int,
     library: Optional[LibraryName],
+    failure: Optional[Failure] = None,
+    can_locate: bool = True,
 ) -> AsciiImageError:
     """The exception for a failure status, with what the file shows about
     it: the operating system's reason for an open failure, the data line at
-    fault for the others, found by the inspection library."""
+    fault for the others, found by the inspection library (failure, when
+    already located; else located now where can_locate: a pipe's or a
+    device's input is gone once read, and opening a FIFO again would wait
+    for a writer that has left, so their failures keep the status alone)."""
     if status == ASCII_IMAGE_OPEN_FAILED:
-        return open_error(path, why_open_fails(_local_path(path)), values)
+        return open_error(path, why_open_fails(_local_path(path)) if can_locate else None, values)
     if status == ASCII_IMAGE_NO_DATA_LINE:
         return AsciiImageContentError(status, path, values, detail=_NO_DATA_LINE)
-    try:
-        failure = locate_failure(encoded, fields_per_line, data_line_count, library)
-    except OSError:  # no inspection library: the status alone
-        failure = None
+    if failure is None and can_locate:
+        try:
+            failure = locate_failure(encoded, fields_per_line, data_line_count, library)
+        except OSError:  # no inspection library: the status alone
+            failure = None
     if failure is None or failure.status != status:  # the file changed since
         return AsciiImageContentError(status, path, values)
     return AsciiImageContentError(
@@ -446,4 +556,4 @@ def failure_text(failure: Failure, data_line_count: int) -> str:
     )
 
 
-_NO_DATA_LINE = "the file holds no data line: it is empty or each of its lines holds '*' or '#' (a header line)"
+_NO_DATA_LINE = status_text(ASCII_IMAGE_NO_DATA_LINE)

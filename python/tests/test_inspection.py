@@ -122,6 +122,13 @@ def test_a_clean_file(write_file, library_path):
     assert statistics.first_change_line is None
 
 
+def test_advice_and_kinds_print_their_names(write_file, library_path):
+    info = inspect(write_file(b"1\t2\n3 4\n"), library=library_path)
+    kind = info.mistakes[0].kind
+    assert (str(info.advice), "%s" % kind, f"{kind}") == (info.advice.name, "TAB", "TAB")
+    assert (info.advice == info.advice.value, f"{kind:d}", int(kind)) == (True, "1", 1)
+
+
 TRUNCATED_WHILE_INSPECTED = textwrap.dedent(
     """
     import os, sys, threading

@@ -4,9 +4,11 @@ import math
 import os
 import pickle
 import shutil
+import signal
 import subprocess
 import sys
 import threading
+import time
 
 import numpy
 import pytest
@@ -112,11 +114,126 @@ def test_error_survives_pickling(write_file, library_path):
         ((), 1, ValueError),
         (1.0, 1, TypeError),
         (1, (2, "3"), TypeError),
+        ({3: "x"}, 1, TypeError),  # a mapping is not taken as its keys
+        (3, {2: 0}, TypeError),
+        ({1, 2}, 1, TypeError),  # nor a set, which has no order
     ],
 )
 def test_bad_shapes_are_rejected_before_the_call(sample, field_counts, extents, error):
     with pytest.raises(error):
         read_ascii_image(sample, field_counts, extents, library="no library is loaded for a bad shape")
+
+
+@pytest.mark.parametrize("fill, error", [(10**400, ValueError), (-(10**400), ValueError), ("0", TypeError)])
+def test_a_fill_that_is_no_float64_is_refused(sample, fill, error):
+    with pytest.raises(error, match="fill"):
+        read_ascii_image(sample, 3, 4, fill=fill, library="no library is loaded for a bad fill")
+
+
+@pytest.mark.parametrize(
+    "field_counts, extents, status, data_line",
+    [
+        (1, 2**29, quor_ascii_image.ASCII_IMAGE_SHORT_FILE, 2),  # 4 GiB of slots for 12 bytes
+        (3, 2**28, quor_ascii_image.ASCII_IMAGE_SHORT_FILE, 2),
+        ((2**28, 2**28), 1, quor_ascii_image.ASCII_IMAGE_MISSING_FIELD, 0),
+        (5, 2**26, quor_ascii_image.ASCII_IMAGE_MISSING_FIELD, 0),  # a field fails before the lines
+    ],
+)
+def test_counts_no_file_of_its_size_can_fill_give_the_status_without_the_array(
+    write_file, library_path, field_counts, extents, status, data_line
+):
+    """The array of such a read would be allocated and filled with the fill
+    value before the read fails: the status comes without it, and the
+    error names the data line as a read's error does."""
+    path = write_file(b"1 2 3\n4 5 6\n")
+    with pytest.raises(AsciiImageError) as caught:
+        read_ascii_image(path, field_counts, extents, library=library_path)
+    error = caught.value
+    assert (error.status, error.values, error.data_line) == (status, None, data_line)
+    assert "data line %d (line %d of the file)" % (data_line, data_line + 1) in str(error)
+
+
+def test_counts_a_file_of_its_size_can_fill_are_read_as_ever(write_file, library_path):
+    """The bound is the most the file can hold: 12 bytes hold at most 13
+    lines (a line is at least one byte), and a read that fails within them
+    still gives the array it wrote."""
+    path = write_file(b"1 2 3\n4 5 6\n")
+    with pytest.raises(AsciiImageError) as caught:
+        read_ascii_image(path, 1, 13, library=library_path)
+    assert caught.value.status == quor_ascii_image.ASCII_IMAGE_SHORT_FILE
+    numpy.testing.assert_array_equal(caught.value.values[0, :3], [1, 4, NAN])
+
+
+@pytest.mark.skipif(not hasattr(os, "mkfifo"), reason="needs named pipes")
+def test_a_failed_read_of_a_fifo_returns_at_once(tmp_path, library_path):
+    """The failure of a read of a FIFO is not located by opening it again:
+    its writer has gone, and that open would wait for ever."""
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+
+    def write():
+        with open(fifo, "wb") as writer:
+            writer.write(b"1 2 3\n4 5 6\n")
+
+    writer = threading.Thread(target=write)
+    writer.start()
+    faulthandler.dump_traceback_later(60, exit=True)  # the fault hangs: end the run
+    try:
+        with pytest.raises(AsciiImageError) as caught:
+            read_ascii_image(fifo, 3, 5, library=library_path)
+    finally:
+        faulthandler.cancel_dump_traceback_later()
+        writer.join()
+    assert caught.value.status == quor_ascii_image.ASCII_IMAGE_SHORT_FILE
+    numpy.testing.assert_array_equal(caught.value.values[:, :2], [[1, 4], [2, 5], [3, 6]])
+
+
+@pytest.mark.skipif(not hasattr(signal, "SIGINT") or sys.platform == "win32", reason="needs POSIX signals")
+def test_ctrl_c_ends_a_read_that_waits_for_a_writer(tmp_path, library_path):
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    faulthandler.dump_traceback_later(60, exit=True)  # an interrupt that is lost hangs: end the run
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            read_ascii_image(fifo, 3, 1, library=library_path)
+    finally:
+        faulthandler.cancel_dump_traceback_later()
+        timer.join()
+        with open(fifo, "wb"):  # the read left behind ends with the input
+            pass
+
+
+def test_ctrl_c_in_read_many_drops_the_reads_not_begun(write_file, library_path, monkeypatch):
+    """Each read waits until the interrupt is sent: after it no queued read
+    starts, and read_many does not wait for them."""
+    paths = [write_file(b"1\n", name="%d.txt" % k) for k in range(40)]
+    started = []
+    interrupted = threading.Event()
+
+    def read(path, *arguments):
+        started.append(path)
+        interrupted.wait(10)
+
+    def interrupt():
+        while not started:
+            time.sleep(0.01)
+        os.kill(os.getpid(), signal.SIGINT)
+        time.sleep(0.2)  # the main thread takes the signal first
+        interrupted.set()
+
+    monkeypatch.setattr(quor_ascii_image._reader, "read_ascii_image", read)
+    sender = threading.Thread(target=interrupt)
+    sender.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            quor_ascii_image.read_many(paths, 1, 1, library=library_path, max_workers=2)
+    finally:
+        interrupted.set()
+        sender.join()
+    time.sleep(0.2)  # a queued read would have begun by now
+    assert len(started) <= 2
 
 
 def test_zero_byte_in_path_is_rejected(sample, library_path):

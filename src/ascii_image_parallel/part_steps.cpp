@@ -302,9 +302,6 @@ std::int32_t read_block(const random_access_file &file, const ascii_image_part *
         return ASCII_IMAGE_NO_PARTS;
     }
     const std::int64_t fields_per_line = parts[0].fields_per_line;
-    if (line_count <= 0 || fields_per_line <= 0) {
-        return ASCII_IMAGE_OK;
-    }
     // The lines the whole read stores end where its last part with a share
     // ends; past them the block meets the whole read's failure.
     std::int64_t stored_end = 0;
@@ -317,6 +314,9 @@ std::int32_t read_block(const random_access_file &file, const ascii_image_part *
             stored_end = parts[k].first_data_line + parts[k].data_lines;
         }
         failure = parts[k].conversion_status == ASCII_IMAGE_MISSING_FIELD ? ASCII_IMAGE_MISSING_FIELD : failure;
+    }
+    if (line_count <= 0 || fields_per_line <= 0) {
+        return ASCII_IMAGE_OK;
     }
     const std::int64_t end_line = first_line + line_count;
     double scratch = 0;

@@ -2,8 +2,8 @@
 // Test support: the platform's file layer served from memory, for the fuzz
 // target of the whole call, which would otherwise spend most of its time
 // writing, opening and reading a file. Linked only into test programs, with
-// the reader's objects built for it (quor_ascii_image_core_in_memory); the
-// shipped library keeps the platform's own layer.
+// the reader's objects built for it (quor_fuzz_reader_in_memory,
+// fuzz/CMakeLists.txt); the shipped library keeps the platform's own layer.
 //
 // One file at a time, for one thread: read_ascii_image opens the path given
 // to serve_memory_file and nothing else.

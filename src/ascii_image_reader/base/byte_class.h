@@ -47,6 +47,10 @@ inline constexpr byte_class_table k_byte_classes = make_byte_class_table();
 
 constexpr bool has_class(unsigned char c, std::uint8_t bits) { return (k_byte_classes.bits[c] & bits) != 0; }
 
+// '0' to '9', with one subtraction and one comparison: every other byte
+// wraps to 10 or more.
+constexpr bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
 } // namespace quor
 
 #endif

@@ -110,6 +110,7 @@
 #include <cstring>
 
 #include "base/binary64.h"
+#include "base/byte_class.h"
 #include "base/byte_masks.h"
 #include "base/inline_hints.h"
 #include "base/quick_product.h"
@@ -314,8 +315,6 @@ struct portable_batch_kernels {
         *value = first == '-' ? -magnitude : magnitude;
         return true;
     }
-
-    static constexpr bool is_digit(unsigned byte) { return byte - '0' < 10; }
 
     // The digits of a long plain number: w, placed, times 10^q.
     struct long_digits {

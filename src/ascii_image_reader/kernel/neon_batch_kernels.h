@@ -9,7 +9,7 @@
 //
 // The short-number valuation stays the portable one: the reader values on
 // the baseline in turn (batch_kernels.h), and this set finds the field
-// index of the inspection (src/ascii_image_inspection/image_inspection.cpp).
+// index of the inspection (src/ascii_image_inspection/word_road.cpp).
 #ifndef QUOR_ASCII_IMAGE_NEON_BATCH_KERNELS_H
 #define QUOR_ASCII_IMAGE_NEON_BATCH_KERNELS_H
 

@@ -35,8 +35,6 @@ constexpr std::size_t k_number_text_limit = 349;
 // limits even with the digit count added.
 constexpr int k_exponent_saturation = 100000000;
 
-constexpr bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
 // A run of digits being read: the number text's length so far and the
 // digits' value (wrapping beyond 19 digits).
 struct digit_run {

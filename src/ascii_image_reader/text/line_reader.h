@@ -16,14 +16,14 @@
 
 #include <cstddef>
 
+#include "base/line_limit.h"
 #include "platform/byte_source.h"
 #include "platform/file_source.h"
 
 namespace quor {
 
-// A line holds at most this many bytes; the line buffer one more, for the
-// zero byte that follows the line.
-inline constexpr std::size_t k_line_limit = 4095;
+// The line buffer holds a line of the most bytes (base/line_limit.h) and
+// the zero byte that follows it.
 inline constexpr std::size_t k_line_buffer_size = k_line_limit + 1;
 
 // Each read of a character device asks for this many bytes: the 0x1A rule of
