@@ -128,3 +128,21 @@ def test_one_file_as_a_dask_array_on_a_local_cluster(large, library_path, monkey
     assert len(set(workers.values()) - {os.getpid()}) == 3
     assert values.tobytes() == read_ascii_image(large, (3,), (120_000,), library=library_path, threads=1).tobytes()
     assert not math.isnan(values.sum())
+
+
+@pytest.mark.skipif(
+    importlib.util.find_spec("dask") is None or importlib.util.find_spec("distributed") is None,
+    reason="needs dask and distributed (Debian: python3-dask, python3-distributed)",
+)
+def test_the_large_file_dask_example_runs(large, library_path):
+    import subprocess
+    import sys
+
+    from conftest import PYTHON_DIR
+
+    example = PYTHON_DIR / "examples" / "read_large_file_dask.py"
+    environment = dict(os.environ, QUOR_ASCII_IMAGE_LIBRARY=library_path, PYTHONPATH=str(PYTHON_DIR))
+    result = subprocess.run([sys.executable, str(example), str(large)], env=environment, capture_output=True,
+                            text=True, timeout=300)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.endswith("the same bits as one read: True\n")
