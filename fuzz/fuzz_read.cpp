@@ -208,15 +208,15 @@ void check_parts(const std::string &file, const shape &s, std::uint32_t choice, 
                  const std::uint64_t *bits, std::size_t slot_count) {
     quor_test::memory_range range{file, read_limit(choice), 0};
     const quor::random_access_file access = range.file();
-    const std::int64_t fields = std::int64_t{s.field_counts[0]} + s.field_counts[1] + s.field_counts[2];
-    const std::int64_t lines = std::int64_t{s.extents[0]} * s.extents[1];
+    const quor::image_counts counts{{s.field_counts[0], s.field_counts[1], s.field_counts[2]},
+                                    {s.extents[0], s.extents[1]}};
     const auto part_count = static_cast<std::int32_t>(choice % 16 + 1);
     const int threads = static_cast<int>(choice / 16 % 8 + 1);
     auto *values = static_cast<std::uint64_t *>(std::malloc(slot_count * sizeof(double)));
     std::fill(values, values + slot_count, k_canary);
-    const std::int32_t parallel = quor::read_in_parts(access, file.size(), fields, lines,
-                                                      s.null_values ? nullptr : reinterpret_cast<double *>(values),
-                                                      threads, part_count, quor::start_worker_thread);
+    const std::int32_t parallel =
+        quor::read_in_parts(access, file.size(), counts, s.null_values ? nullptr : reinterpret_cast<double *>(values),
+                            threads, part_count, quor::start_worker_thread);
     if (parallel != status) {
         fail("the read in parts gives another status", parallel);
     }

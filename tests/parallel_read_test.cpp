@@ -92,6 +92,8 @@ struct shape {
 constexpr shape k_shapes[] = {{3, 1},   {3, 250}, {3, 400}, {3, 5000}, {2, 300}, {1, 100000},
                               {4, 300}, {0, 200}, {3, 0},   {3, -5},   {6, 100}};
 
+quor::image_counts counts_of(const shape &s) { return quor::image_counts{{s.fields, 0, 0}, {s.lines, 1}}; }
+
 struct whole_read {
     std::int32_t status;
     std::vector<double> values;
@@ -133,9 +135,8 @@ TEST_P(parallel_read_test, gives_the_sequential_outcome_for_every_part_count) {
             for (const std::int32_t parts : {1, 2, 3, 5, 8, 17, 64}) {
                 for (const int threads : {2, 4}) {
                     whole_read actual{0, canaries(slots_of(s))};
-                    actual.status =
-                        quor::read_in_parts(access, file.bytes.size(), s.fields, s.lines, actual.values.data(), threads,
-                                            parts, quor::start_worker_thread);
+                    actual.status = quor::read_in_parts(access, file.bytes.size(), counts_of(s), actual.values.data(),
+                                                        threads, parts, quor::start_worker_thread);
                     const std::string what = std::string(file.name) + ", " + std::to_string(s.fields) + " fields, " +
                                              std::to_string(s.lines) + " lines, " + std::to_string(parts) + " parts, " +
                                              std::to_string(threads) + " threads";
@@ -230,8 +231,7 @@ TEST(parallel_read_threads, a_thread_that_cannot_start_leaves_the_same_result) {
     for (const quor::start_thread_function start : {start_none, start_two}) {
         g_starts_left = 2;
         whole_read actual{0, canaries(slots_of(s))};
-        actual.status =
-            quor::read_in_parts(access, bytes.size(), s.fields, s.lines, actual.values.data(), 8, 32, start);
+        actual.status = quor::read_in_parts(access, bytes.size(), counts_of(s), actual.values.data(), 8, 32, start);
         EXPECT_EQ(actual.status, expected.status);
         expect_same_bits(actual.values, expected.values, "threads that did not start");
     }

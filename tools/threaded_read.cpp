@@ -28,9 +28,9 @@ constexpr auto k_progress_interval = std::chrono::milliseconds(200);
 
 void show_progress(const char *path, std::int64_t done, std::int64_t total) {
     const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-    std::fprintf(stderr, "\rascii_image_dump: reading %s: %3d %% of %lld MB", path, percent,
-                 static_cast<long long>(total >> 20));
-    std::fflush(stderr);
+    (void)std::fprintf(stderr, "\rascii_image_dump: reading %s: %3d %% of %lld MB", path, percent,
+                       static_cast<long long>(total >> 20));
+    (void)std::fflush(stderr);
 }
 
 } // namespace
@@ -71,6 +71,7 @@ std::int32_t read_on_threads(const char *path, const std::int32_t *counts, doubl
         }
     };
     std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(workers));
     for (int k = 0; k < workers; ++k) {
         pool.emplace_back(convert);
     }
@@ -81,7 +82,7 @@ std::int32_t read_on_threads(const char *path, const std::int32_t *counts, doubl
     for (std::thread &thread : pool) {
         thread.join();
     }
-    std::fputs("\r\033[K", stderr); // the line cleared, for what follows
+    (void)std::fputs("\r\033[K", stderr); // the line cleared, for what follows
     const std::int32_t faulted = fault.load();
     return faulted != ASCII_IMAGE_OK ? faulted : planned;
 }

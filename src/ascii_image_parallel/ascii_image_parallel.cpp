@@ -10,6 +10,7 @@
 #include "platform/file_range.h"
 #include "platform/file_source.h"
 #include "platform/worker_threads.h"
+#include "read_image.h"
 
 namespace quor {
 namespace {
@@ -48,12 +49,18 @@ std::int32_t open_file(const char *path, opened_file *file) {
     return file->source.regular && file_size_of(&file->source, &file->size) ? ASCII_IMAGE_OK : ASCII_IMAGE_NO_PARTS;
 }
 
-std::int64_t fields_of(std::int32_t field_count_1, std::int32_t field_count_2, std::int32_t field_count_3) {
-    return static_cast<std::int64_t>(field_count_1) + static_cast<std::int64_t>(field_count_2) + field_count_3;
-}
-
-std::int64_t lines_of(std::int32_t extent_1, std::int32_t extent_2) {
-    return static_cast<std::int64_t>(extent_1) * extent_2;
+// Runs `step(file)` over the regular file `path`, open for it and closed
+// after; instead the open's failure, or ASCII_IMAGE_NO_PARTS for a file
+// that cannot be read in parts.
+template <class step_on_file> std::int32_t on_regular_file(const char *path, step_on_file step) {
+    opened_file file{};
+    const std::int32_t opened = open_file(path, &file);
+    if (opened == ASCII_IMAGE_OPEN_FAILED) {
+        return opened;
+    }
+    const std::int32_t status = opened == ASCII_IMAGE_OK ? step(file) : opened;
+    close_file_source(&file.source);
+    return status;
 }
 
 int threads_for(std::int32_t threads) {
@@ -62,9 +69,30 @@ int threads_for(std::int32_t threads) {
     return wanted < k_most_threads ? wanted : k_most_threads;
 }
 
+// The threads and parts of a read of `size` bytes that asked for
+// `threads` (0 or less: as many as help).
+struct thread_plan {
+    int threads;
+    std::int32_t parts;
+};
+
+thread_plan plan_threads(std::uint64_t size, std::int32_t threads) {
+    int used = threads_for(threads);
+    if (threads <= 0) {
+        const std::uint64_t helpful = size / k_bytes_per_thread;
+        used = helpful < static_cast<std::uint64_t>(used) ? static_cast<int>(helpful) : used;
+    }
+    const std::uint64_t most_parts = size / k_least_part_bytes;
+    const std::int64_t wanted_parts = k_parts_per_thread * used;
+    const auto parts = static_cast<std::int32_t>(
+        most_parts < static_cast<std::uint64_t>(wanted_parts) ? static_cast<std::int64_t>(most_parts) : wanted_parts);
+    return thread_plan{parts < used ? parts : used, parts};
+}
+
 } // namespace
 } // namespace quor
 
+using quor::image_counts;
 using quor::opened_file;
 
 extern "C" QUOR_ASCII_IMAGE_EXPORT std::int32_t QUOR_ASCII_IMAGE_CALL ascii_image_find_parts(const char *path,
@@ -73,17 +101,10 @@ extern "C" QUOR_ASCII_IMAGE_EXPORT std::int32_t QUOR_ASCII_IMAGE_CALL ascii_imag
     if (parts == nullptr || part_count < 1) {
         return ASCII_IMAGE_NO_PARTS;
     }
-    opened_file file{};
-    std::int32_t status = quor::open_file(path, &file);
-    if (status == ASCII_IMAGE_OPEN_FAILED) {
-        return status;
-    }
-    if (status == ASCII_IMAGE_OK) {
+    return quor::on_regular_file(path, [&](const opened_file &file) {
         quor::find_parts(file.access, file.size, part_count, parts);
-        status = part_count;
-    }
-    quor::close_file_source(&file.source);
-    return status;
+        return part_count;
+    });
 }
 
 extern "C" QUOR_ASCII_IMAGE_EXPORT std::int32_t QUOR_ASCII_IMAGE_CALL ascii_image_learn_part(const char *path,
@@ -94,23 +115,19 @@ extern "C" QUOR_ASCII_IMAGE_EXPORT std::int32_t QUOR_ASCII_IMAGE_CALL ascii_imag
     if (part == nullptr) {
         return ASCII_IMAGE_NO_PARTS;
     }
-    opened_file file{};
-    const std::int32_t status = quor::open_file(path, &file);
-    if (status == ASCII_IMAGE_OPEN_FAILED) {
-        return status;
-    }
-    if (status == ASCII_IMAGE_OK) {
-        quor::learn_part(file.access, quor::fields_of(field_count_1, field_count_2, field_count_3), part);
-    }
-    quor::close_file_source(&file.source);
-    return status;
+    const image_counts counts{{field_count_1, field_count_2, field_count_3}, {1, 1}};
+    return quor::on_regular_file(path, [&](const opened_file &file) {
+        quor::learn_part(file.access, quor::fields_per_line_of(counts), part);
+        return ASCII_IMAGE_OK;
+    });
 }
 
 extern "C" QUOR_ASCII_IMAGE_EXPORT std::int32_t QUOR_ASCII_IMAGE_CALL
 ascii_image_join_parts(ascii_image_part *parts, std::int32_t part_count, std::int32_t extent_1, std::int32_t extent_2,
                        ascii_image_outcome *outcome) {
+    const image_counts counts{{1, 0, 0}, {extent_1, extent_2}};
     ascii_image_outcome result{};
-    const std::int32_t status = quor::join_parts(parts, part_count, quor::lines_of(extent_1, extent_2), &result);
+    const std::int32_t status = quor::join_parts(parts, part_count, quor::data_line_count_of(counts), &result);
     if (outcome != nullptr) {
         *outcome = result;
     }
@@ -122,34 +139,23 @@ extern "C" QUOR_ASCII_IMAGE_EXPORT std::int32_t QUOR_ASCII_IMAGE_CALL ascii_imag
     if (part == nullptr || part->learnt != 1) {
         return ASCII_IMAGE_NO_PARTS;
     }
-    opened_file file{};
-    std::int32_t status = quor::open_file(path, &file);
-    if (status == ASCII_IMAGE_OPEN_FAILED) {
-        return status;
-    }
-    if (status == ASCII_IMAGE_OK) {
-        status = quor::convert_part(file.access, *part, quor::lines_of(extent_1, extent_2), values);
-    }
-    quor::close_file_source(&file.source);
-    return status;
+    const image_counts counts{{1, 0, 0}, {extent_1, extent_2}};
+    return quor::on_regular_file(path, [&](const opened_file &file) {
+        return quor::convert_part(file.access, *part, quor::data_line_count_of(counts), values);
+    });
 }
 
 extern "C" QUOR_ASCII_IMAGE_EXPORT std::int32_t QUOR_ASCII_IMAGE_CALL
 ascii_image_plan(const char *path, std::int32_t field_count_1, std::int32_t field_count_2, std::int32_t field_count_3,
                  std::int32_t extent_1, std::int32_t extent_2, std::int32_t threads, ascii_image_part *parts,
                  std::int32_t part_count, ascii_image_outcome *outcome) {
+    const image_counts counts{{field_count_1, field_count_2, field_count_3}, {extent_1, extent_2}};
     ascii_image_outcome result{ASCII_IMAGE_NO_PARTS, 0, 0};
-    opened_file file{};
-    std::int32_t status = quor::open_file(path, &file);
-    if (status != ASCII_IMAGE_OPEN_FAILED) {
-        if (status == ASCII_IMAGE_OK) {
-            status =
-                quor::plan_parts(file.access, file.size, quor::fields_of(field_count_1, field_count_2, field_count_3),
-                                 quor::lines_of(extent_1, extent_2), quor::threads_for(threads), parts, part_count,
-                                 &result, quor::start_worker_thread);
-        }
-        quor::close_file_source(&file.source);
-    }
+    const std::int32_t status = quor::on_regular_file(path, [&](const opened_file &file) {
+        return quor::plan_parts(file.access, file.size, quor::fields_per_line_of(counts),
+                                quor::data_line_count_of(counts), quor::threads_for(threads), parts, part_count,
+                                &result, quor::start_worker_thread);
+    });
     result.status = status;
     if (outcome != nullptr) {
         *outcome = result;
@@ -165,25 +171,15 @@ extern "C" QUOR_ASCII_IMAGE_EXPORT std::int32_t QUOR_ASCII_IMAGE_CALL read_ascii
     if (opened == ASCII_IMAGE_OPEN_FAILED) {
         return opened;
     }
-    const std::int64_t fields_per_line = quor::fields_of(field_count_1, field_count_2, field_count_3);
-    const std::int64_t data_line_count = quor::lines_of(extent_1, extent_2);
     std::int32_t status = ASCII_IMAGE_OK;
     if (opened != ASCII_IMAGE_OK) {
         // No regular file: read once, front to back, as it arrives.
-        status = quor::read_whole(quor::file_byte_source(&file.source), fields_per_line, data_line_count, values);
+        status = quor::read_image_source(quor::file_byte_source(&file.source), field_count_1, field_count_2,
+                                         field_count_3, extent_1, extent_2, values, quor::k_runs_before_kernel_choice);
     } else {
-        int used = quor::threads_for(threads);
-        if (threads <= 0) {
-            const std::uint64_t helpful = file.size / quor::k_bytes_per_thread;
-            used = helpful < static_cast<std::uint64_t>(used) ? static_cast<int>(helpful) : used;
-        }
-        const std::uint64_t most_parts = file.size / quor::k_least_part_bytes;
-        const std::int64_t wanted_parts = quor::k_parts_per_thread * used;
-        const auto part_count = static_cast<std::int32_t>(most_parts < static_cast<std::uint64_t>(wanted_parts)
-                                                              ? static_cast<std::int64_t>(most_parts)
-                                                              : wanted_parts);
-        used = part_count < used ? part_count : used;
-        status = quor::read_in_parts(file.access, file.size, fields_per_line, data_line_count, values, used, part_count,
+        const image_counts counts{{field_count_1, field_count_2, field_count_3}, {extent_1, extent_2}};
+        const quor::thread_plan plan = quor::plan_threads(file.size, threads);
+        status = quor::read_in_parts(file.access, file.size, counts, values, plan.threads, plan.parts,
                                      quor::start_worker_thread);
     }
     quor::close_file_source(&file.source);
@@ -193,14 +189,7 @@ extern "C" QUOR_ASCII_IMAGE_EXPORT std::int32_t QUOR_ASCII_IMAGE_CALL read_ascii
 extern "C" QUOR_ASCII_IMAGE_EXPORT std::int32_t QUOR_ASCII_IMAGE_CALL
 read_ascii_image_block(const char *path, const ascii_image_part *parts, std::int32_t part_count,
                        std::int64_t first_line, std::int32_t line_count, double *block) {
-    opened_file file{};
-    std::int32_t status = quor::open_file(path, &file);
-    if (status == ASCII_IMAGE_OPEN_FAILED) {
-        return status;
-    }
-    if (status == ASCII_IMAGE_OK) {
-        status = quor::read_block(file.access, parts, part_count, first_line, line_count, block);
-    }
-    quor::close_file_source(&file.source);
-    return status;
+    return quor::on_regular_file(path, [&](const opened_file &file) {
+        return quor::read_block(file.access, parts, part_count, first_line, line_count, block);
+    });
 }

@@ -4,11 +4,8 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "lines/data_lines.h"
-#include "number/nearest_rounding.h"
 #include "part_steps.h"
 #include "read_image.h"
-#include "text/line_reader.h"
 
 namespace quor {
 namespace {
@@ -71,15 +68,13 @@ void convert_task(shared_tasks *tasks, std::int32_t task) {
 
 } // namespace
 
-std::int32_t read_whole(const byte_source &source, std::int64_t fields_per_line, std::int64_t data_line_count,
-                        double *values) {
-    line_reader reader; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by start_line_reader
-    start_line_reader(&reader, source);
-    const float_environment caller_environment = enter_nearest_rounding();
-    const std::int32_t status =
-        read_open_image(&reader, fields_per_line, data_line_count, values, k_runs_before_kernel_choice);
-    leave_nearest_rounding(caller_environment);
-    return status;
+std::int64_t fields_per_line_of(const image_counts &counts) {
+    return static_cast<std::int64_t>(counts.field_counts[0]) + static_cast<std::int64_t>(counts.field_counts[1]) +
+           counts.field_counts[2];
+}
+
+std::int64_t data_line_count_of(const image_counts &counts) {
+    return static_cast<std::int64_t>(counts.extents[0]) * counts.extents[1];
 }
 
 std::int32_t plan_parts(const random_access_file &file, std::uint64_t size, std::int64_t fields_per_line,
@@ -96,17 +91,20 @@ std::int32_t plan_parts(const random_access_file &file, std::uint64_t size, std:
     return join_parts(parts, part_count, data_line_count, outcome);
 }
 
-std::int32_t read_in_parts(const random_access_file &file, std::uint64_t size, std::int64_t fields_per_line,
-                           std::int64_t data_line_count, double *values, int threads, std::int32_t part_count,
-                           start_thread_function start) {
+std::int32_t read_in_parts(const random_access_file &file, std::uint64_t size, const image_counts &counts,
+                           double *values, int threads, std::int32_t part_count, start_thread_function start) {
     auto *const parts = part_count > 1 && threads > 1
                             ? static_cast<ascii_image_part *>(
                                   std::malloc(sizeof(ascii_image_part) * static_cast<std::size_t>(part_count)))
                             : nullptr;
     if (parts == nullptr) {
         byte_range range{&file, 0, UINT64_MAX, false};
-        return read_whole(range_byte_source(&range), fields_per_line, data_line_count, values);
+        return read_image_source(range_byte_source(&range), counts.field_counts[0], counts.field_counts[1],
+                                 counts.field_counts[2], counts.extents[0], counts.extents[1], values,
+                                 k_runs_before_kernel_choice);
     }
+    const std::int64_t fields_per_line = fields_per_line_of(counts);
+    const std::int64_t data_line_count = data_line_count_of(counts);
     ascii_image_outcome outcome{};
     const std::int32_t status =
         plan_parts(file, size, fields_per_line, data_line_count, threads, parts, part_count, &outcome, start);

@@ -22,17 +22,22 @@ std::int32_t plan_parts(const random_access_file &file, std::uint64_t size, std:
                         std::int64_t data_line_count, int threads, ascii_image_part *parts, std::int32_t part_count,
                         ascii_image_outcome *outcome, start_thread_function start);
 
-// The whole read front to back on the calling thread, as read_ascii_image
-// reads it.
-std::int32_t read_whole(const byte_source &source, std::int64_t fields_per_line, std::int64_t data_line_count,
-                        double *values);
+// The counts of a call, as read_ascii_image takes them.
+struct image_counts {
+    std::int32_t field_counts[3];
+    std::int32_t extents[2];
+};
+
+// Their sum and product, exact in 64 bits.
+std::int64_t fields_per_line_of(const image_counts &counts);
+std::int64_t data_line_count_of(const image_counts &counts);
 
 // The whole read in `part_count` parts on `threads` threads: the plan, then
 // every part converted. The parts are taken from the heap; with fewer than
-// two parts or threads, or no heap for them, read_whole.
-std::int32_t read_in_parts(const random_access_file &file, std::uint64_t size, std::int64_t fields_per_line,
-                           std::int64_t data_line_count, double *values, int threads, std::int32_t part_count,
-                           start_thread_function start);
+// two parts or threads, or no heap for them, the file is read front to
+// back on the calling thread (read_image_source).
+std::int32_t read_in_parts(const random_access_file &file, std::uint64_t size, const image_counts &counts,
+                           double *values, int threads, std::int32_t part_count, start_thread_function start);
 
 } // namespace quor
 

@@ -7,13 +7,18 @@
 // parts, and the join decides them in file order before any part stores.
 #include "part_steps.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
+#include "base/bit_scan.h"
 #include "base/byte_class.h"
+#include "base/inline_hints.h"
+#include "kernel/batch_kernel_sets.h"
 #include "lines/data_lines.h"
 #include "number/nearest_rounding.h"
 #include "read_image.h"
+#include "text/field_index.h"
 #include "text/field_splitter.h"
 #include "text/header_line.h"
 #include "text/line_reader.h"
@@ -91,12 +96,58 @@ std::int64_t count_line_feeds(const unsigned char *begin, const unsigned char *e
     return count;
 }
 
+// The lines of a run of whole lines, and the first of them (counted from
+// the run's first) with fewer than `wanted` fields, or -1.
+struct run_lines {
+    std::int64_t lines;
+    std::int64_t first_short;
+};
+
+// run_lines from the run's field index (text/field_index.h), as the batch
+// kernels index a run for its conversion: a line's fields are the starts
+// up to its line feed, a start at the line feed itself included. False,
+// with nothing counted, for a run that holds a zero byte.
+template <class kernels>
+QUOR_ALWAYS_INLINE bool count_indexed_lines(const unsigned char *begin, const unsigned char *end, std::int64_t wanted,
+                                            run_lines *counted) {
+    field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
+    if (!find_field_index(begin, end, &index, kernels::classify_stretch)) {
+        return false;
+    }
+    *counted = run_lines{0, -1};
+    std::int64_t line_starts = 0; // of the line not yet ended
+    const std::size_t stretches = stretches_of(static_cast<std::size_t>(end - begin));
+    for (std::size_t w = 0; w < stretches; ++w) {
+        std::uint64_t starts = index.starts[w];
+        for (std::uint64_t line_feeds = index.line_feeds[w]; line_feeds != 0; line_feeds &= line_feeds - 1) {
+            const std::uint64_t up_to_line_feed = line_feeds ^ (line_feeds - 1);
+            line_starts += std::popcount(starts & up_to_line_feed);
+            starts &= ~up_to_line_feed;
+            if (line_starts < wanted && counted->first_short < 0) {
+                counted->first_short = counted->lines;
+            }
+            ++counted->lines;
+            line_starts = 0;
+        }
+        line_starts += std::popcount(starts);
+    }
+    return true;
+}
+
+// count_indexed_lines as the task that batch_kernel_sets.h compiles per set.
+struct indexed_line_count {
+    template <class kernels, class... types> QUOR_ALWAYS_INLINE static bool with(types... arguments) {
+        return count_indexed_lines<kernels>(arguments...);
+    }
+};
+
 // What learn_part tallies while it reads a part's lines.
 struct part_tally {
     std::int64_t fields_per_line;
     std::int64_t lines;
     std::int64_t first_short_line;
     std::int64_t first_short_line_after_header;
+    batch_kernel_choice kernels; // none: every line checked by the field splitter
 };
 
 // Whether lines still need their fields checked: a part's first short
@@ -121,9 +172,23 @@ void tally_line(part_tally *tally, const line_view &line, bool after_header) {
     ++tally->lines;
 }
 
-// The whole lines [reader->next, whole), every one ending in a line feed.
+// The whole lines [reader->next, whole), every one ending in a line feed:
+// by the field index where the processor has the batch kernels and the run
+// no zero byte, else line by line.
 void tally_whole_lines(part_tally *tally, line_reader *reader, const unsigned char *whole) {
     const unsigned char *p = reader->next;
+    run_lines counted{0, -1};
+    if (checks_fields(*tally) && tally->kernels != batch_kernel_choice::none &&
+        run_with_batch_kernels<indexed_line_count>(tally->kernels, p, whole, tally->fields_per_line - 1, &counted)) {
+        if (counted.first_short >= 0) {
+            tally->lines += counted.first_short;
+            note_short_line(tally, true);
+            tally->lines -= counted.first_short;
+        }
+        tally->lines += counted.lines;
+        reader->next = whole;
+        return;
+    }
     while (p != whole && checks_fields(*tally)) {
         const auto *line_feed =
             static_cast<const unsigned char *>(std::memchr(p, '\n', static_cast<std::size_t>(whole - p)));
@@ -168,7 +233,11 @@ void learn_part(const random_access_file &file, std::int64_t fields_per_line, as
     byte_range range{&file, static_cast<std::uint64_t>(part->begin), static_cast<std::uint64_t>(part->end), false};
     line_reader reader; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by start_line_reader
     start_line_reader(&reader, range_byte_source(&range));
-    part_tally tally{fields_per_line, 0, -1, -1};
+    batch_kernel_choice kernel_set = batch_kernel_choice::none;
+    if constexpr (k_run_time_batch_kernels_compiled) {
+        kernel_set = choose_batch_kernels();
+    }
+    part_tally tally{fields_per_line, 0, -1, -1, kernel_set};
     std::int64_t header_lines = 0;
     line_view line{};
     // Its leading header lines: they are the file's header lines where the
@@ -202,76 +271,104 @@ void learn_part(const random_access_file &file, std::int64_t fields_per_line, as
     part->learnt = 1;
 }
 
-std::int32_t join_parts(ascii_image_part *parts, std::int32_t part_count, std::int64_t data_line_count,
-                        ascii_image_outcome *outcome) {
-    *outcome = ascii_image_outcome{ASCII_IMAGE_NO_PARTS, 0, 0};
-    if (parts == nullptr || part_count < 1) {
-        return ASCII_IMAGE_NO_PARTS;
-    }
-    const std::int64_t fields_per_line = parts[0].fields_per_line;
+namespace {
+
+// The parts' data lines in file order, as join_parts finds them before it
+// knows the read's outcome.
+struct data_line_walk {
+    bool found_first;        // the header block ended in some part
+    bool changed;            // a part saw the file end before its end
+    std::int64_t lines;      // the data lines up to the end of input
+    std::int64_t short_line; // the first that lacks a field, or -1
+};
+
+bool learnt_alike(const ascii_image_part *parts, std::int32_t part_count) {
     for (std::int32_t k = 0; k < part_count; ++k) {
-        if (parts[k].learnt != 1 || parts[k].fields_per_line != fields_per_line) {
-            return ASCII_IMAGE_NO_PARTS;
+        if (parts[k].learnt != 1 || parts[k].fields_per_line != parts[0].fields_per_line) {
+            return false;
         }
     }
-    // The data lines in file order: from the first line without a header
-    // marker to the end of input (the first 0x1A, in whichever part).
-    bool found_first = false;
+    return true;
+}
+
+// From the first line without a header marker to the end of input (the
+// first 0x1A, in whichever part): each part's first data line, the lines
+// before it and its data lines (before the share is known).
+data_line_walk walk_data_lines(ascii_image_part *parts, std::int32_t part_count) {
+    data_line_walk walk{false, false, 0, -1};
     bool input_ended = false;
-    bool changed = false;
-    std::int64_t data_lines = 0;
-    std::int64_t short_line = -1;
     for (std::int32_t k = 0; k < part_count; ++k) {
         ascii_image_part &part = parts[k];
-        part.first_data_line = data_lines;
+        part.first_data_line = walk.lines;
         part.lines_before_data = 0;
         part.data_lines = 0;
         part.conversion_status = ASCII_IMAGE_OK;
         if (input_ended) {
             continue;
         }
-        changed = changed || part.changed != 0;
+        walk.changed = walk.changed || part.changed != 0;
         input_ended = part.input_ends != 0;
         std::int64_t first_short = part.first_short_line;
-        if (!found_first) {
-            found_first = part.header_lines < part.lines;
-            part.lines_before_data = found_first ? part.header_lines : part.lines;
+        if (!walk.found_first) {
+            walk.found_first = part.header_lines < part.lines;
+            part.lines_before_data = walk.found_first ? part.header_lines : part.lines;
             first_short = part.first_short_line_after_header;
         }
-        if (short_line < 0 && first_short >= 0) {
-            short_line = data_lines + first_short - part.lines_before_data;
+        if (walk.short_line < 0 && first_short >= 0) {
+            walk.short_line = walk.lines + first_short - part.lines_before_data;
         }
-        // Its data lines, until the share below is known.
         part.data_lines = part.lines - part.lines_before_data;
-        data_lines += part.data_lines;
+        walk.lines += part.data_lines;
     }
-    if (changed) {
-        *outcome = ascii_image_outcome{ASCII_IMAGE_FILE_CHANGED, 0, 0};
-        return ASCII_IMAGE_FILE_CHANGED;
+    return walk;
+}
+
+// Where the sequential read stops.
+ascii_image_outcome outcome_of(const data_line_walk &walk, std::int64_t data_line_count) {
+    if (!walk.found_first) {
+        return ascii_image_outcome{ASCII_IMAGE_NO_DATA_LINE, 0, 0};
     }
-    // Where the sequential read stops, and the lines it stores up to there.
-    ascii_image_outcome result{ASCII_IMAGE_OK, 0, data_line_count > 0 ? data_line_count : 0};
-    if (!found_first) {
-        result = ascii_image_outcome{ASCII_IMAGE_NO_DATA_LINE, 0, 0};
-    } else if (data_line_count > 0 && short_line >= 0 && short_line < data_line_count) {
-        result = ascii_image_outcome{ASCII_IMAGE_MISSING_FIELD, 0, short_line};
-    } else if (data_line_count > data_lines) {
-        result = ascii_image_outcome{ASCII_IMAGE_SHORT_FILE, 0, data_lines};
+    if (data_line_count > 0 && walk.short_line >= 0 && walk.short_line < data_line_count) {
+        return ascii_image_outcome{ASCII_IMAGE_MISSING_FIELD, 0, walk.short_line};
     }
-    const std::int64_t stored_lines = fields_per_line <= 0 || result.status == ASCII_IMAGE_NO_DATA_LINE ? 0
-                                      : result.status == ASCII_IMAGE_MISSING_FIELD ? result.stop_line + 1
-                                                                                   : result.stop_line;
+    if (data_line_count > walk.lines) {
+        return ascii_image_outcome{ASCII_IMAGE_SHORT_FILE, 0, walk.lines};
+    }
+    return ascii_image_outcome{ASCII_IMAGE_OK, 0, data_line_count > 0 ? data_line_count : 0};
+}
+
+// Each part's share of the lines the read stores, and the part whose last
+// share line lacks a field.
+void share_parts(ascii_image_part *parts, std::int32_t part_count, const ascii_image_outcome &result) {
+    const bool stores = parts[0].fields_per_line > 0 && result.status != ASCII_IMAGE_NO_DATA_LINE;
+    const bool missing = result.status == ASCII_IMAGE_MISSING_FIELD;
+    const std::int64_t stored_lines = !stores ? 0 : missing ? result.stop_line + 1 : result.stop_line;
     for (std::int32_t k = 0; k < part_count; ++k) {
         ascii_image_part &part = parts[k];
         const std::int64_t wanted = stored_lines - part.first_data_line;
         part.data_lines = wanted <= 0 ? 0 : wanted < part.data_lines ? wanted : part.data_lines;
-        if (result.status == ASCII_IMAGE_MISSING_FIELD && part.data_lines > 0 &&
-            part.first_data_line + part.data_lines == stored_lines) {
+        if (missing && part.data_lines > 0 && part.first_data_line + part.data_lines == stored_lines) {
             part.conversion_status = ASCII_IMAGE_MISSING_FIELD;
         }
     }
-    *outcome = result;
-    return result.status;
+}
+
+} // namespace
+
+std::int32_t join_parts(ascii_image_part *parts, std::int32_t part_count, std::int64_t data_line_count,
+                        ascii_image_outcome *outcome) {
+    *outcome = ascii_image_outcome{ASCII_IMAGE_NO_PARTS, 0, 0};
+    if (parts == nullptr || part_count < 1 || !learnt_alike(parts, part_count)) {
+        return ASCII_IMAGE_NO_PARTS;
+    }
+    const data_line_walk walk = walk_data_lines(parts, part_count);
+    if (walk.changed) {
+        *outcome = ascii_image_outcome{ASCII_IMAGE_FILE_CHANGED, 0, 0};
+        return ASCII_IMAGE_FILE_CHANGED;
+    }
+    *outcome = outcome_of(walk, data_line_count);
+    share_parts(parts, part_count, *outcome);
+    return outcome->status;
 }
 
 std::int32_t convert_part(const random_access_file &file, const ascii_image_part &part, std::int64_t data_line_count,
