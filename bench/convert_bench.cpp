@@ -22,6 +22,7 @@
 #include "base/inline_hints.h"
 #include "number/convert_field.h"
 #include "support/number_texts.h"
+#include "support/terminated_conversion.h"
 
 namespace {
 

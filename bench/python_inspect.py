@@ -39,6 +39,13 @@ def main():
     for path in files:
         inspect_ms, info = best(runs, lambda: q.inspect(path))
         read_ms, given = best(runs, lambda: q.read_ascii_image(path, info.fields_per_line, info.data_lines))
+        if not info.reads_all:
+            # Refused without counts (the harness's mixed file has runs of
+            # delimiters such as ":;", which the inspection names as empty
+            # cells): nothing to time there.
+            print("%-12s %8.1f %7.1f ms %6.1f ms %10s %7.0f%%  %s" % (
+                path.name, path.stat().st_size / 1e6, inspect_ms, read_ms, "refused", 100 * inspect_ms / read_ms, "-"))
+            continue
         inferred_ms, inferred = best(runs, lambda: q.read_ascii_image(path))
         print("%-12s %8.1f %7.1f ms %6.1f ms %7.1f ms %7.0f%%  %s" % (
             path.name, path.stat().st_size / 1e6, inspect_ms, read_ms, inferred_ms, 100 * inspect_ms / read_ms,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "number/convert_field.h"
+#include "support/terminated_conversion.h"
 
 namespace {
 

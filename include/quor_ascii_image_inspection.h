@@ -29,9 +29,11 @@
  * ends the input sooner. A regular file is read to its end. A pipe, a FIFO
  * or a device is read up to ASCII_IMAGE_INSPECTION_INPUT_LIMIT bytes: where
  * its input goes on past that, the inspection stops there and reports the
- * mistake ASCII_IMAGE_MISTAKE_INPUT_LIMIT and no suggested counts (so
- * /dev/zero ends after 256 MiB). It blocks as a read blocks (a FIFO without
- * writer, a terminal waiting for input).
+ * mistake ASCII_IMAGE_MISTAKE_INPUT_LIMIT and no suggested counts. A file
+ * whose first bytes are those of a compressed or binary format (or mostly
+ * no text) is named ASCII_IMAGE_MISTAKE_NOT_TEXT at once, alone, with every
+ * count 0 and no counts (so /dev/zero ends at once). It blocks as a read
+ * blocks (a FIFO without writer, a terminal waiting for input).
  *
  * LINES
  *   Lines are numbered from 1 in the order the reader reads them: a line
@@ -96,16 +98,20 @@ extern "C" {
 #define ASCII_IMAGE_MISTAKE_LINE_WITHOUT_NUMBER 10 /* a blank or text line among the data lines */
 #define ASCII_IMAGE_MISTAKE_FEW_FIELDS 11          /* a data line with too few fields for the others' numbers */
 #define ASCII_IMAGE_MISTAKE_INPUT_LIMIT 12         /* a pipe or device went on past the input limit */
+#define ASCII_IMAGE_MISTAKE_EMPTY_CELL 13          /* "5,6,,8": a cell with no number, which no field is */
+#define ASCII_IMAGE_MISTAKE_TEXT_AFTER_NUMBER 14   /* "19-Sep-03", "0xff", "1.5D3": a read takes the leading number */
+#define ASCII_IMAGE_MISTAKE_NOT_TEXT 15            /* a compressed or binary file: nothing else is listed */
 
 /* The most mistakes one inspection lists (one per kind, with room). */
 #define ASCII_IMAGE_INSPECTION_MISTAKE_CAPACITY 16
 
 /* What the suggested counts do. */
-/* No data line holds a number: nothing to read, no counts suggested. */
+/* No data line holds a number: nothing to read, no counts suggested, no
+ * blocking mistake. */
 #define ASCII_IMAGE_ADVICE_NOTHING_TO_READ 0
-/* The suggested counts read every number of the data lines, and no likely
- * mistake is listed but trailing lines, or tabs that hide no number: a read
- * with them is the file's whole content. */
+/* The suggested counts read every number of the data lines, each into the
+ * plane of its cell, and no likely mistake is listed but trailing lines: a
+ * read with them is the file's whole content. */
 #define ASCII_IMAGE_ADVICE_READS_ALL 1
 /* No counts read the file right; blocking_kind and blocking_line name the
  * mistake and the first line that prevent it, and the fix of that kind says

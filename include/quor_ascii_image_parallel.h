@@ -64,13 +64,15 @@
 extern "C" {
 #endif
 
+/* Beside the codes of quor_ascii_image.h (and -5 to -7, those of
+ * quor_ascii_image_sources.h), two of this library's own. */
 /* A part found other lines than it learnt: the file changed (shrank, grew
  * or was rewritten) during the steps. Slots of the planes may hold values
  * of either version of the file; none outside them is written. */
-#define ASCII_IMAGE_FILE_CHANGED (-5)
+#define ASCII_IMAGE_FILE_CHANGED (-8)
 /* The file cannot be read in parts (it is no regular file), or the parts
  * given are no plan of it (none, or not learnt and joined). */
-#define ASCII_IMAGE_NO_PARTS (-6)
+#define ASCII_IMAGE_NO_PARTS (-9)
 
 /* One part of a file, the byte range [begin, end). Each step fills its
  * members; the other members are the earlier steps', for the later ones. */

@@ -10,17 +10,17 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kernel/batch_kernel_sets.h"
 #include "kernel/instruction_set.h"
-#if QUOR_USE_AVX512
-#endif
 #include "number/convert_field.h"
 #include "number/power_of_five_table.h"
 #include "support/bits.h"
+#include "support/terminated_conversion.h"
 
 namespace {
 
@@ -40,6 +40,10 @@ std::string random_text(std::mt19937_64 &random, std::size_t size) {
 }
 
 template <class set> bool runs_here() { return set::runs_on(quor::find_batch_kernel_features()); }
+
+// The portable set is the reference the others are held to; it is held to
+// the field conversion itself (PortableBatchKernels below).
+template <class set> constexpr bool is_the_reference() { return std::is_same_v<set, portable_batch_kernels>; }
 
 // Only the sets that value several long numbers at once are asked for
 // them in a read; the portable set's are held to the field conversion below.
@@ -115,7 +119,7 @@ TYPED_TEST(BatchKernels, TextMasksMatchEachByte) {
         text[random() % text.size()] = static_cast<char>(random() % 256);
         const auto *p = reinterpret_cast<const unsigned char *>(text.data());
         const quor::text_masks masks = TypeParam::classify_text_stretch(p);
-        quor::text_masks expected{0, 0, 0, 0, 0};
+        quor::text_masks expected{};
         for (std::size_t i = 0; i < quor::k_stretch_size; ++i) {
             const char c = text[i];
             const std::uint64_t bit = std::uint64_t{1} << i;
@@ -124,12 +128,18 @@ TYPED_TEST(BatchKernels, TextMasksMatchEachByte) {
             expected.commas |= c == ',' ? bit : 0;
             expected.carriage_returns |= c == '\r' ? bit : 0;
             expected.tabs |= c == '\t' ? bit : 0;
+            expected.spaces |= c == ' ' ? bit : 0;
+            expected.points |= c == '.' ? bit : 0;
+            expected.exponents |= (c == 'e' || c == 'E') ? bit : 0;
         }
         ASSERT_EQ(masks.digits, expected.digits) << round;
         ASSERT_EQ(masks.signs, expected.signs) << round;
         ASSERT_EQ(masks.commas, expected.commas) << round;
         ASSERT_EQ(masks.carriage_returns, expected.carriage_returns) << round;
         ASSERT_EQ(masks.tabs, expected.tabs) << round;
+        ASSERT_EQ(masks.spaces, expected.spaces) << round;
+        ASSERT_EQ(masks.points, expected.points) << round;
+        ASSERT_EQ(masks.exponents, expected.exponents) << round;
     }
 }
 
@@ -181,6 +191,9 @@ TYPED_TEST(BatchKernels, LinesOfFieldsMatchACountBitByBit) {
 // Eight fields at random places of a run, the lanes of `present` valued by
 // the set and by the portable set: the same lanes stored, the same bits.
 TYPED_TEST(BatchKernels, ShortNumbersMatchThePortableSet) {
+    if (is_the_reference<TypeParam>()) {
+        GTEST_SKIP() << "the portable set is the reference";
+    }
     if (!runs_here<TypeParam>()) {
         GTEST_SKIP() << "the processor lacks " << TypeParam::name;
     }
@@ -283,8 +296,11 @@ void expect_long_numbers_match_the_portable_set(std::uint64_t seed, make_number 
 }
 
 TYPED_TEST(BatchKernels, LongNumbersMatchThePortableSet) {
+    if (is_the_reference<TypeParam>()) {
+        GTEST_SKIP() << "the portable set is the reference";
+    }
     if (!runs_long_numbers_here<TypeParam>()) {
-        GTEST_SKIP() << "the processor lacks " << TypeParam::name << " with VBMI";
+        GTEST_SKIP() << TypeParam::name << " values no long numbers here";
     }
     for (const bool whole_run : {false, true}) {
         expect_long_numbers_match_the_portable_set<TypeParam>(2424, random_long_number, whole_run);
@@ -353,7 +369,7 @@ TYPED_TEST(BatchKernels, TransposedStartsAreTheLinesStarts) {
             starts[k] = at;
         }
         const bool odd_lines = random() % 2 == 0;
-        bool expected_regular = true;
+        bool expected_even = true;
         for (std::size_t line = 0; line < lines; ++line) {
             const std::uint16_t last = starts[line * fields + fields - 1];
             const std::uint16_t next = starts[(line + 1) * fields];
@@ -362,11 +378,11 @@ TYPED_TEST(BatchKernels, TransposedStartsAreTheLinesStarts) {
                                : place == 1 ? next
                                : place == 2 ? last
                                             : static_cast<std::uint16_t>(last + random() % (next - last));
-            expected_regular = expected_regular && last <= line_feeds[line] && line_feeds[line] < next;
+            expected_even = expected_even && last <= line_feeds[line] && line_feeds[line] < next;
         }
         std::uint16_t offsets[quor::k_batch_fields][quor::k_batch_lines] = {};
-        const bool regular = TypeParam::transpose_starts(starts.data(), line_feeds.data(), fields, lines, offsets);
-        ASSERT_EQ(regular, expected_regular) << round;
+        const bool even = TypeParam::transpose_starts(starts.data(), line_feeds.data(), fields, lines, offsets);
+        ASSERT_EQ(even, expected_even) << round;
         for (std::size_t j = 0; j < fields; ++j) {
             for (std::size_t line = 0; line < lines; ++line) {
                 ASSERT_EQ(offsets[j][line], starts[line * fields + j]) << round << " field " << j << " line " << line;

@@ -25,8 +25,10 @@
 #include "platform/file_source.h"
 #include "quor_ascii_image.h"
 #include "support/bits.h"
+#include "support/case_name.h"
 #include "support/format_model.h"
 #include "support/image_files.h"
+#include "support/terminated_conversion.h"
 #include "text/line_reader.h"
 
 namespace {
@@ -36,6 +38,7 @@ using quor::k_block_size;
 // ---------------------------------------------------------------- the model
 
 using quor_model::split_lines;
+using quor_test::case_name;
 
 static_assert(quor_model::k_line_limit == quor::k_line_limit);
 
@@ -146,8 +149,6 @@ std::string filler(std::size_t size, std::uint32_t seed = 1) {
     return text;
 }
 
-std::string repeat(std::size_t count, char c) { return std::string(count, c); }
-
 // A data line of exactly `length` bytes before its line end: numbers and
 // delimiters.
 std::string long_line(std::size_t length) {
@@ -219,9 +220,9 @@ std::vector<file_case> boundary_cases() {
 std::vector<file_case> header_cases() {
     const std::size_t b = k_block_size;
     return {
-        {"header_crosses_block_end", repeat(b - 5, '#') + "\n# more\n1 2 3\n4 5 6\n"},
-        {"long_header_line_rest_is_data", "#" + repeat(4094, 'x') + "12 13 14\n1 2 3\n"},
-        {"long_header_line_rest_is_header", "#" + repeat(4094, 'x') + "12 # 14\n1 2 3\n"},
+        {"header_crosses_block_end", std::string(b - 5, '#') + "\n# more\n1 2 3\n4 5 6\n"},
+        {"long_header_line_rest_is_data", "#" + std::string(4094, 'x') + "12 13 14\n1 2 3\n"},
+        {"long_header_line_rest_is_header", "#" + std::string(4094, 'x') + "12 # 14\n1 2 3\n"},
         {"blank_line_ends_header", "# h\n\n1 2 3\n"},
         {"zero_byte_hides_marker", std::string("1 2\0#\n3 4 5\n", 12)},
         {"headers_only", "# a\n* b\n"},
@@ -258,11 +259,11 @@ TEST(BlockReader, ModelAgreesWithHandWrittenLines) {
     // The model itself, on the cases the format spells out.
     EXPECT_EQ(split_lines("a\r\nb\rc\n\r"), (std::vector<std::string>{"a\n", "b\rc\n", "\r"}));
     EXPECT_EQ(split_lines("1 2\n3\x1a 4\n"), (std::vector<std::string>{"1 2\n", "3"}));
-    const std::vector<std::string> cut = split_lines(repeat(4095, 'x') + "\n");
+    const std::vector<std::string> cut = split_lines(std::string(4095, 'x') + "\n");
     ASSERT_EQ(cut.size(), 2U);
     EXPECT_EQ(cut[0].size(), 4095U);
     EXPECT_EQ(cut[1], "\n");
-    EXPECT_EQ(split_lines(repeat(4094, 'x') + "\r\n").size(), 1U);
+    EXPECT_EQ(split_lines(std::string(4094, 'x') + "\r\n").size(), 1U);
 }
 
 class BlockBoundary : public testing::TestWithParam<file_case> {};
@@ -276,8 +277,6 @@ TEST_P(BlockBoundary, SameValuesAndStatusAsTheModel) {
     const file_case &c = GetParam();
     expect_same_reads(c.bytes, write_file(c.name, c.bytes));
 }
-
-std::string case_name(const testing::TestParamInfo<file_case> &info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, BlockBoundary, testing::ValuesIn(boundary_cases()), case_name);
 INSTANTIATE_TEST_SUITE_P(Headers, BlockBoundary, testing::ValuesIn(header_cases()), case_name);

@@ -53,16 +53,6 @@ std::string random_lines(std::mt19937 &random, int count) {
     return text;
 }
 
-void write_all(int fd, const std::string &text) {
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t count = write(fd, text.data() + done, text.size() - done);
-        if (count <= 0) {
-            return;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-}
-
 // The other process: changes the file at `path` until it is killed.
 [[noreturn]] void keep_changing(const std::string &path) {
     std::mt19937 random(static_cast<std::uint32_t>(getpid()));
@@ -82,7 +72,7 @@ void write_all(int fd, const std::string &text) {
         case 2: { // append, a few lines or a block's worth
             const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
             if (fd >= 0) {
-                write_all(fd, random_lines(random, random() % 2 == 0 ? 3 : 3000));
+                quor_test::write_all(fd, random_lines(random, random() % 2 == 0 ? 3 : 3000));
                 close(fd);
             }
             break;
@@ -90,7 +80,7 @@ void write_all(int fd, const std::string &text) {
         case 3: { // replace by a new file
             const int fd = open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             if (fd >= 0) {
-                write_all(fd, random_lines(random, static_cast<int>(random() % 4000)));
+                quor_test::write_all(fd, random_lines(random, static_cast<int>(random() % 4000)));
                 close(fd);
                 (void)rename(next.c_str(), path.c_str());
             }
@@ -141,8 +131,9 @@ void read_until(const std::string &path, int seed, const std::atomic<bool> &stop
                                         ? quor_test::read_by_steps(path.c_str(), field_counts, extents, array.values(),
                                                                    1 + static_cast<int>(random() % 5), 2)
                                         : read_ascii_image(path.c_str(), c.fields, 0, 0, c.lines, 1, array.values());
-        const std::int32_t lowest = in_parts ? ASCII_IMAGE_FILE_CHANGED : ASCII_IMAGE_MISSING_FIELD;
-        bool fault = status < lowest || status > ASCII_IMAGE_OK || !array.slack_untouched();
+        const bool documented = (status >= ASCII_IMAGE_MISSING_FIELD && status <= ASCII_IMAGE_OK) ||
+                                (in_parts && status == ASCII_IMAGE_FILE_CHANGED);
+        bool fault = !documented || !array.slack_untouched();
         for (std::size_t k = 0; k < slots; ++k) {
             const double value = array.values()[k];
             fault = fault || (c.impossible ? !quor_test::is_untouched(value)

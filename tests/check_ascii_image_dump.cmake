@@ -122,3 +122,34 @@ file(READ "${SOURCE_DIR}/tests/packaging/sample_inspection.txt" shown)
 if(NOT code EQUAL 0 OR NOT out STREQUAL shown)
   fail("--inspect examples/sample.txt prints\n${out}\nbut the README shows\n${shown}")
 endif()
+
+# Where the file cannot be opened a second time as it was read, the failure
+# is the read's status alone, at once: a FIFO's writer is gone after the
+# read (opening it again would wait for ever).
+if(NOT EMULATOR)
+  file(REMOVE "${WORK}/fifo")
+  execute_process(COMMAND sh -c "mkfifo fifo && { printf '1 2 3\\n4 5 6\\n' > fifo & } && exec timeout 30 \"$0\" fifo 3 0 0 5 1" "${TOOL}"
+                  WORKING_DIRECTORY "${WORK}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+  if(NOT code EQUAL 1 OR NOT err MATCHES "ASCII_IMAGE_SHORT_FILE")
+    fail("a failed read of a FIFO: exit ${code}\n${err}")
+  endif()
+  # Standard output that cannot be written: exit 1, with a word of why.
+  execute_process(COMMAND sh -c "exec \"$0\" --help > /dev/full" "${TOOL}" ERROR_VARIABLE err RESULT_VARIABLE code)
+  if(NOT code EQUAL 1 OR NOT err MATCHES "writing standard output failed")
+    fail("--help > /dev/full: exit ${code}\n${err}")
+  endif()
+endif()
+
+# The command suggested for a file whose name starts with '-' is one the
+# tool takes.
+file(WRITE "${WORK}/-dash.txt" "1 2\n3 4\n")
+execute_process(COMMAND ${EMULATOR} "${TOOL}" --inspect -- -dash.txt WORKING_DIRECTORY "${WORK}"
+                OUTPUT_VARIABLE out RESULT_VARIABLE code)
+if(NOT code EQUAL 0 OR NOT out MATCHES "ascii_image_dump ([^ ]+) 2 0 0 2 1\n")
+  fail("--inspect -- -dash.txt:\n${out}")
+endif()
+execute_process(COMMAND ${EMULATOR} "${TOOL}" "${CMAKE_MATCH_1}" 2 0 0 2 1 WORKING_DIRECTORY "${WORK}"
+                OUTPUT_VARIABLE out RESULT_VARIABLE code)
+if(NOT code EQUAL 0 OR NOT out STREQUAL "1 2\n3 4\n")
+  fail("the suggested command for -dash.txt: exit ${code}\n${out}")
+endif()

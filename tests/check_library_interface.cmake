@@ -3,7 +3,9 @@
 # exactly EXPORTS (read_ascii_image alone, unless given), it needs no C++
 # runtime, its SONAME is versioned, and it has no global constructors of its
 # own. Run with -DLIBRARY=<path> -DNM=<nm> -DREADELF=<readelf>
-# [-DEXPORTS=a;b;c -DMODULE=<module name, quor_ascii_image unless given>].
+# [-DEXPORTS=a;b;c -DMODULE=<module name, quor_ascii_image unless given>
+#  -DNEEDED=<the libraries it needs besides the C library, as libz for libz.so.1;
+#  none unless given>].
 if(NOT EXPORTS)
   set(EXPORTS read_ascii_image)
 endif()
@@ -28,6 +30,17 @@ endif()
 execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE dynamic)
 if(dynamic MATCHES "libstdc\\+\\+|libc\\+\\+|libgcc_s")
   message(FATAL_ERROR "the library needs a C++ runtime:\n${dynamic}")
+endif()
+# Only the sources library links a library beyond the C library's.
+string(REGEX MATCHALL "NEEDED[^\n]*\\[[^]]+\\]" needed "${dynamic}")
+list(TRANSFORM needed REPLACE ".*\\[(.+)\\]" "\\1")
+list(TRANSFORM needed REPLACE "\\.so.*" "")
+list(FILTER needed EXCLUDE REGEX "^(libc|libm|libdl|libpthread|ld-linux.*)$")
+list(SORT needed)
+set(allowed ${NEEDED})
+list(SORT allowed)
+if(NOT "${needed}" STREQUAL "${allowed}")
+  message(FATAL_ERROR "the library needs ${needed}, not ${allowed}:\n${dynamic}")
 endif()
 if(NOT dynamic MATCHES "SONAME[^\n]*lib${MODULE}\\.so\\.[0-9]+\\]")
   message(FATAL_ERROR "the library has no versioned SONAME:\n${dynamic}")

@@ -29,8 +29,6 @@ struct grammar_case {
     std::size_t consumed; // length of the number text, white space and sign included
 };
 
-std::string repeat(char c, std::size_t n) { return std::string(n, c); }
-
 std::vector<grammar_case> grammar_cases() {
     return {
         {"1.5", 1.5, 3},
@@ -51,21 +49,21 @@ std::vector<grammar_case> grammar_cases() {
         {"99999999999999999999", 1e20, 20},
         {"10000000000000000001", 1e19, 20},
         {"123456789012345678901", 123456789012345678901.0, 21},
-        {repeat('0', 30) + "1", 1, 31},
+        {std::string(30, '0') + "1", 1, 31},
         // Leading zeros, a point among them, before up to 19 digits; some
         // texts end just before 32 bytes, some just after.
         {"0.00012345678901234567", 0.00012345678901234567, 22},
         {"-0.000000000000012345678901234567e-3", -0.000000000000012345678901234567e-3, 36},
         {"000000000000000000012.5", 12.5, 23},
-        {"0." + repeat('0', 28) + "1", 1e-29, 31},
-        {"0." + repeat('0', 29) + "1", 1e-30, 32},
+        {"0." + std::string(28, '0') + "1", 1e-29, 31},
+        {"0." + std::string(29, '0') + "1", 1e-30, 32},
         // Nine digits or more after many zeros, the text ending inside 32 bytes.
-        {"0." + repeat('0', 20) + "123456789", 1.23456789e-21, 31},
-        {"-." + repeat('0', 11) + "1234567890123456789", -1.234567890123456789e-12, 32},
-        {repeat('0', 31) + "5", 5, 32},
-        {repeat('0', 25) + "." + repeat('0', 25), 0, 51},
-        {repeat('0', 32) + ".5", 0.5, 34},
-        {repeat('0', 31) + ".5e1", 5, 35},
+        {"0." + std::string(20, '0') + "123456789", 1.23456789e-21, 31},
+        {"-." + std::string(11, '0') + "1234567890123456789", -1.234567890123456789e-12, 32},
+        {std::string(31, '0') + "5", 5, 32},
+        {std::string(25, '0') + "." + std::string(25, '0'), 0, 51},
+        {std::string(32, '0') + ".5", 0.5, 34},
+        {std::string(31, '0') + ".5e1", 5, 35},
         {"1.0\n", 1, 3},
         {"\t7", 7, 2},
         {"\v7", 7, 2},
@@ -98,22 +96,21 @@ std::vector<grammar_case> grammar_cases() {
         {"1e-310", 1e-310, 6},
         {"12\x80", 12, 2},
         // Exponents of any length saturate.
-        {"1e" + repeat('0', 300) + "5", 1e5, 303},
-        {"1e" + repeat('9', 300), k_infinity, 302},
-        {"1e-" + repeat('9', 300), 0.0, 303},
-        {"-1e-" + repeat('9', 300), -0.0, 304},
-        {"0e" + repeat('9', 300), 0.0, 302},
-        {"0e-" + repeat('9', 300), 0.0, 303},
+        {"1e" + std::string(300, '0') + "5", 1e5, 303},
+        {"1e" + std::string(300, '9'), k_infinity, 302},
+        {"1e-" + std::string(300, '9'), 0.0, 303},
+        {"-1e-" + std::string(300, '9'), -0.0, 304},
+        {"0e" + std::string(300, '9'), 0.0, 302},
+        {"0e-" + std::string(300, '9'), 0.0, 303},
         {"1e-9223372036854775809", 0.0, 22},
         {"1e18446744073709551616", k_infinity, 22},
         {"1e2147483648", k_infinity, 12},
         {"1e-2147483649", 0.0, 13},
         // The digits and the exponent offset each other.
-        {"0." + repeat('0', 300) + "1e300", 0.1, 307},
-        {"1" + repeat('0', 300) + "e-300", 1, 306},
-        {repeat('0', 340) + "1e5", 1e5, 343},
-        {"." + repeat('0', 330) + "25e330", 0.25, 337},
-        {repeat('0', 25) + "." + repeat('0', 25), 0.0, 51},
+        {"0." + std::string(300, '0') + "1e300", 0.1, 307},
+        {"1" + std::string(300, '0') + "e-300", 1, 306},
+        {std::string(340, '0') + "1e5", 1e5, 343},
+        {"." + std::string(330, '0') + "25e330", 0.25, 337},
     };
 }
 
@@ -129,6 +126,7 @@ TEST(ConvertField, Grammar) {
 // Every byte that ends a field ends the number text too.
 TEST(ConvertField, StopsAtTheFieldEnd) {
     for (const char terminator : {' ', ',', ';', ':', '\0', '\n'}) {
+        SCOPED_TRACE(testing::Message() << "terminator byte " << static_cast<int>(terminator));
         const converted result = convert_text("12.5e1", terminator);
         EXPECT_TRUE(result.stored);
         EXPECT_EQ(result.bits, bits_of(125));
@@ -164,7 +162,6 @@ TEST(ConvertField, NoNumber) {
         "x1",
         "\x1A"
         "1",
-        "-",
         "\n",
         "\t\n",
         "-\n",
@@ -183,8 +180,8 @@ TEST(ConvertField, NoNumber) {
 
 // The number text holds at most 349 characters after white space and sign.
 TEST(ConvertField, NumberTextLimit) {
-    const std::string fits = "1." + repeat('0', 343) + "e+10";
-    const std::string too_long = "1." + repeat('0', 344) + "e+10";
+    const std::string fits = "1." + std::string(343, '0') + "e+10";
+    const std::string too_long = "1." + std::string(344, '0') + "e+10";
     ASSERT_EQ(fits.size(), 349U);
     struct limit_case {
         std::string field;
@@ -200,15 +197,15 @@ TEST(ConvertField, NumberTextLimit) {
         {"\t" + fits, 1e10, 350},
         {"\t" + too_long, 10, 350},
         {"\t\r-" + too_long, -10, 352},
-        {"1" + repeat('0', 348) + "e-400", k_infinity, 349},
-        {repeat('9', 400), k_infinity, 349},
-        {repeat('0', 348) + "15", 1, 349},
-        {"0." + repeat('0', 346) + "15", 0.0, 349},
-        {repeat('0', 349) + "1", 0.0, 349},
-        {repeat('0', 348) + ".5", 0.0, 349},
-        {"1" + repeat('0', 347) + "e5", k_infinity, 349},
-        {repeat('0', 347) + "1e5", 1, 349},
-        {repeat('0', 346) + "1e5", 1e5, 349},
+        {"1" + std::string(348, '0') + "e-400", k_infinity, 349},
+        {std::string(400, '9'), k_infinity, 349},
+        {std::string(348, '0') + "15", 1, 349},
+        {"0." + std::string(346, '0') + "15", 0.0, 349},
+        {std::string(349, '0') + "1", 0.0, 349},
+        {std::string(348, '0') + ".5", 0.0, 349},
+        {"1" + std::string(347, '0') + "e5", k_infinity, 349},
+        {std::string(347, '0') + "1e5", 1, 349},
+        {std::string(346, '0') + "1e5", 1e5, 349},
     };
     for (const limit_case &c : cases) {
         const converted result = convert_text(c.field);
@@ -318,6 +315,7 @@ TEST(ConvertField, BoundedStopsAtTheFieldEnd) {
     const std::string digits = "12345678901234567890123";
     for (std::size_t cut = 1; cut < digits.size(); ++cut) {
         for (const char terminator : {' ', ',', ';', ':', '\0', '\n'}) {
+            SCOPED_TRACE(testing::Message() << "terminator byte " << static_cast<int>(terminator));
             std::string line = "0." + digits.substr(0, cut) + terminator + "999999999999999999";
             const auto *begin = reinterpret_cast<const unsigned char *>(line.data());
             double slot = 0;
@@ -342,7 +340,7 @@ TEST(ConvertField, NumberTextLimitAtEveryPosition) {
     const std::string tail = "1234567890123456789e-12";
     for (std::size_t zeros = 300; zeros <= 350; ++zeros) {
         for (const bool point : {false, true}) {
-            const std::string text = repeat('0', zeros) + (point ? "." : "") + tail;
+            const std::string text = std::string(zeros, '0') + (point ? "." : "") + tail;
             std::string taken = text.substr(0, 349);
             while (taken.back() == 'e' || taken.back() == '-') {
                 taken.pop_back();

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -74,11 +76,17 @@ constexpr std::int32_t nothing = ASCII_IMAGE_ADVICE_NOTHING_TO_READ;
 // give; tests/inspect/README.md says what each one shows.
 TEST(Inspection, NamesEachLikelyMistakeAndTheCountsThatReadEveryNumber) {
     const fixture_case cases[] = {
-        {"examples/sample.txt", {{"few_fields", 6}, {"trailing_lines", 7}}, part, 6, 3, 4, 1},
+        {"examples/sample.txt", {{"empty_cell", 4}, {"few_fields", 6}, {"trailing_lines", 7}}, part, 4, 3, 4, 1},
         {"tests/inspect/blank_after_header.txt", {{"unmarked_header", 2}}, part, 2, 2, 3, 2},
         {"tests/inspect/blank_before_data.txt", {{"unmarked_header", 2}}, part, 2, 2, 3, 0},
         {"tests/inspect/blocks.txt", {{"line_without_number", 5}}, part, 5, 2, 11, 9},
         {"tests/inspect/byte_order_mark.txt", {{"byte_order_mark", 1}}, part, 1, 3, 2, 1},
+        {"tests/inspect/byte_order_mark_tab.txt", {{"unmarked_header", 1}, {"byte_order_mark", 1}}, part, 1, 1, 2, 1},
+        {"tests/inspect/empty_cells.txt", {{"empty_cell", 2}}, part, 2, 4, 4, 0},
+        {"tests/inspect/gzip_file.txt.gz", {{"not_text", 1}}, none, 1, 0, 0, 0},
+        {"tests/inspect/tab_hiding_nothing.txt", {}, all, 0, 2, 2, 0},
+        {"tests/inspect/text_after_number.txt", {{"unmarked_header", 1}, {"text_after_number", 2}}, part, 1, 2, 3, 0},
+        {"tests/inspect/zero_byte_no_number.txt", {{"zero_byte", 1}, {"trailing_lines", 1}}, nothing, 0, 0, 0, 0},
         {"tests/inspect/carriage_returns_only.txt", {{"carriage_return", 1}, {"few_fields", 2}}, part, 1, 3, 2, 1},
         {"tests/inspect/comma_separated.txt", {}, all, 0, 3, 2, 0},
         {"tests/inspect/crlf.txt", {}, all, 0, 2, 3, 0},
@@ -197,6 +205,75 @@ std::uint64_t bits_of(double value) {
     return bits;
 }
 
+// The cells of a data line as a person sees them: spaces and tabs part
+// cells, and a delimiter other than a space stands between two cells (so
+// ",," has an empty cell between); a cell holds a number when all of it is
+// one. nullopt: no number.
+std::vector<std::optional<std::uint64_t>> cells_seen(std::string_view text) {
+    const auto blank = [&](std::size_t at) { return at < text.size() && (text[at] == ' ' || text[at] == '\t'); };
+    const auto separator = [&](std::size_t at) {
+        return at < text.size() && (text[at] == ',' || text[at] == ';' || text[at] == ':');
+    };
+    std::vector<std::optional<std::uint64_t>> cells;
+    std::size_t k = 0;
+    while (blank(k)) {
+        ++k;
+    }
+    while (k < text.size()) {
+        const std::size_t start = k;
+        while (k < text.size() && !blank(k) && !separator(k)) {
+            ++k;
+        }
+        const std::string cell(text.substr(start, k - start));
+        char *end = nullptr;
+        std::strtod(cell.c_str(), &end);
+        const bool number = quor_model::starts_with_number(cell) && end == cell.c_str() + cell.size();
+        cells.push_back(number ? std::optional<std::uint64_t>(quor_test::convert_text(cell).bits) : std::nullopt);
+        while (blank(k)) {
+            ++k;
+        }
+        if (separator(k)) {
+            ++k;
+            while (blank(k)) {
+                ++k;
+            }
+            if (k == text.size()) {
+                cells.emplace_back();
+            }
+        }
+    }
+    return cells;
+}
+
+// Where the inspection says a read stores every number, each stands in its
+// cell: plane f of each line holds the number of its cell f, and no number
+// where that cell holds none.
+void expect_every_cell_read(const std::string &raw, const quor::image_inspection &facts,
+                            const quor_test::read_result &read) {
+    const auto fields = static_cast<std::size_t>(facts.advice.fields_per_line);
+    const auto lines = static_cast<std::size_t>(facts.advice.data_line_count);
+    const std::vector<std::string> file_lines = quor_model::split_lines(raw);
+    for (std::size_t k = 0; k < lines; ++k) {
+        std::string_view text = quor_model::line_content(file_lines[facts.first_data_line - 1 + k]);
+        text = text.substr(0, text.find('\n'));
+        const std::vector<std::optional<std::uint64_t>> cells = cells_seen(text);
+        for (std::size_t f = 0; f < std::max(fields, cells.size()); ++f) {
+            const std::optional<std::uint64_t> seen = f < cells.size() ? cells[f] : std::nullopt;
+            if (f >= fields) {
+                EXPECT_FALSE(seen.has_value()) << "line " << facts.first_data_line + k << " cell " << f;
+                continue;
+            }
+            const double value = read.values[f * lines + k];
+            const bool stored = !quor_test::is_untouched(value);
+            EXPECT_EQ(stored, seen.has_value())
+                << "line " << facts.first_data_line + k << " cell " << f << ": " << text;
+            if (stored && seen.has_value()) {
+                EXPECT_EQ(bits_of(value), *seen) << "line " << facts.first_data_line + k << " cell " << f;
+            }
+        }
+    }
+}
+
 // A read with the suggested counts returns OK, and of the numbers of the
 // data lines it stores as many as the inspection says, each in its line:
 // matched in order against the numbers seen, the first one it misses on the
@@ -245,6 +322,7 @@ void expect_suggestion_reads(const std::string &path, const std::string &raw, co
     EXPECT_EQ(advice.left_out_from_line, first_missed);
     if (advice.advice == ASCII_IMAGE_ADVICE_READS_ALL) {
         EXPECT_EQ(stored, numbers);
+        expect_every_cell_read(raw, facts, read);
     }
 }
 
@@ -284,6 +362,19 @@ void check_inspection(const std::string &path, const std::string &raw) {
     quor::image_inspection line_by_line{};
     ASSERT_TRUE(quor::inspect_image(path.c_str(), &line_by_line, false));
     EXPECT_EQ(facts_of(inspection), facts_of(line_by_line));
+    if (quor::mistake(inspection, ASCII_IMAGE_MISTAKE_NOT_TEXT).lines != 0) {
+        // Named as no text, and nothing else; and so it is: its first bytes
+        // hold one that no line of text does.
+        EXPECT_EQ(listed_mistakes(inspection), (std::vector<std::pair<std::string, std::uint64_t>>{{"not_text", 1}}));
+        EXPECT_EQ(inspection.advice.advice, ASCII_IMAGE_ADVICE_NO_COUNTS);
+        EXPECT_TRUE(std::any_of(raw.begin(),
+                                raw.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(raw.size(), 4096)),
+                                [](char c) {
+                                    return static_cast<unsigned char>(c) < 0x09 ||
+                                           static_cast<unsigned char>(c) >= 0x7F || (c > '\r' && c < ' ');
+                                }));
+        return;
+    }
     const model_counts expected = count_by_model(raw);
     EXPECT_EQ(inspection.lines, expected.lines);
     EXPECT_EQ(inspection.header_lines, expected.header_lines);

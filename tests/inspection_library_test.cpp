@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -73,16 +75,55 @@ TEST(InspectionLibrary, ListsMistakesInLineOrderWithTheirWords) {
     EXPECT_EQ(facts.mistakes[1].first_line, 4U);
     EXPECT_EQ(facts.blocking_kind, ASCII_IMAGE_MISTAKE_TAB);
     EXPECT_EQ(facts.blocking_line, 2U);
-    for (int32_t kind = ASCII_IMAGE_MISTAKE_TAB; kind <= ASCII_IMAGE_MISTAKE_INPUT_LIMIT; ++kind) {
+    for (int32_t kind = ASCII_IMAGE_MISTAKE_TAB; kind <= ASCII_IMAGE_MISTAKE_NOT_TEXT; ++kind) {
         EXPECT_STRNE(ascii_image_mistake_name(kind), "") << kind;
         EXPECT_STRNE(ascii_image_mistake_explanation(kind), "") << kind;
         EXPECT_STRNE(ascii_image_mistake_fix(kind), "") << kind;
     }
     EXPECT_STREQ(ascii_image_mistake_name(ASCII_IMAGE_MISTAKE_DECIMAL_COMMA), "decimal_comma");
-    for (const int32_t unknown : {0, -1, ASCII_IMAGE_MISTAKE_INPUT_LIMIT + 1, 1000}) {
+    for (const int32_t unknown : {0, -1, ASCII_IMAGE_MISTAKE_NOT_TEXT + 1, 1000}) {
         EXPECT_STREQ(ascii_image_mistake_name(unknown), "");
         EXPECT_STREQ(ascii_image_mistake_explanation(unknown), "");
         EXPECT_STREQ(ascii_image_mistake_fix(unknown), "");
+    }
+}
+
+// Cells a read does not take as a person sees them, and answers that did
+// not add up: each names what it must, on the line it must.
+struct cell_case {
+    const char *name;
+    std::string bytes;
+    int32_t blocking_kind; // 0: none
+    uint64_t blocking_line;
+    uint64_t numbers;
+};
+
+TEST(InspectionLibrary, NamesCellsAReadMovesOrCuts) {
+    const cell_case cases[] = {
+        {"empty cell", "1,2,3,4\n5,6,,8\n9,10,11,12\n", ASCII_IMAGE_MISTAKE_EMPTY_CELL, 2, 11},
+        {"empty cell between spaces", "1;2;3\n4; ;6\n", ASCII_IMAGE_MISTAKE_EMPTY_CELL, 2, 5},
+        {"leading comma", "1,2,3\n,5,6\n", ASCII_IMAGE_MISTAKE_EMPTY_CELL, 2, 5},
+        {"hex", "1 2\n0xff0000 3\n", ASCII_IMAGE_MISTAKE_TEXT_AFTER_NUMBER, 2, 4},
+        {"day month year", "1 2\n19-Sep-03 3\n", ASCII_IMAGE_MISTAKE_TEXT_AFTER_NUMBER, 2, 4},
+        {"iso date", "1 2\n1990-01-01 3\n", ASCII_IMAGE_MISTAKE_TEXT_AFTER_NUMBER, 2, 4},
+        {"range of years", "1 2\n1891-1900 3\n", ASCII_IMAGE_MISTAKE_TEXT_AFTER_NUMBER, 2, 4},
+        {"Fortran exponent", "1 2\n1.5D3 3\n", ASCII_IMAGE_MISTAKE_TEXT_AFTER_NUMBER, 2, 4},
+        {"bare exponent", "1 2\n3e 4\n", ASCII_IMAGE_MISTAKE_TEXT_AFTER_NUMBER, 2, 4},
+        {"trailing empty cells", "1,2,3\n4,,\n", 0, 0, 4},
+        {"byte-order mark and tab", "\xEF\xBB\xBF\t8\n3", ASCII_IMAGE_MISTAKE_UNMARKED_HEADER, 1, 2},
+        {"nothing to read", std::string("a\0b\n", 4), 0, 0, 0},
+        {"tab hiding nothing", "1\t\n2 \t3\n", 0, 0, 3},
+        {"gzip", std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03", 10), ASCII_IMAGE_MISTAKE_NOT_TEXT, 1, 0},
+    };
+    const quor_test::temp_folder folder;
+    for (const cell_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ascii_image_inspection facts = inspect_file(folder.write("cells.txt", c.bytes));
+        EXPECT_EQ(facts.blocking_kind, c.blocking_kind);
+        EXPECT_EQ(facts.blocking_line, c.blocking_line);
+        EXPECT_EQ(facts.numbers, c.numbers);
+        EXPECT_EQ(facts.advice == ASCII_IMAGE_ADVICE_READS_ALL || facts.advice == ASCII_IMAGE_ADVICE_NOTHING_TO_READ,
+                  c.blocking_kind == 0);
     }
 }
 
@@ -135,10 +176,17 @@ TEST(InspectionLibrary, LocatesWhereAReadFails) {
 }
 
 #if !defined(_WIN32)
-// A device that never ends is read up to the input limit, and no counts
-// come of it.
+// A pipe that never ends is read up to the input limit, and no counts come
+// of it; a device of zero bytes is no text, and named so at once.
 TEST(InspectionLibrary, StopsAtTheInputLimitOfADevice) {
-    const ascii_image_inspection facts = inspect_file("/dev/zero");
+    const ascii_image_inspection zeros = inspect_file("/dev/zero");
+    EXPECT_EQ(zeros.advice, ASCII_IMAGE_ADVICE_NO_COUNTS);
+    ASSERT_EQ(zeros.mistake_count, 1U);
+    EXPECT_EQ(zeros.mistakes[0].kind, ASCII_IMAGE_MISTAKE_NOT_TEXT);
+    std::FILE *const endless = popen("yes '1 2'", "r");
+    ASSERT_NE(endless, nullptr);
+    const ascii_image_inspection facts = inspect_file("/dev/fd/" + std::to_string(fileno(endless)));
+    pclose(endless);
     EXPECT_EQ(facts.advice, ASCII_IMAGE_ADVICE_NO_COUNTS);
     EXPECT_EQ(facts.suggested_fields_per_line, 0U);
     ASSERT_GE(facts.mistake_count, 1U);
@@ -147,26 +195,38 @@ TEST(InspectionLibrary, StopsAtTheInputLimitOfADevice) {
 }
 
 // The file is read, not mapped: cut short while it is inspected, it only
-// ends sooner.
+// ends sooner. A cut shows only when it comes while the inspection runs:
+// the inspection then saw more lines than the cut file holds and fewer than
+// the whole. The cut comes later in each round, until one shows it.
 TEST(InspectionLibrary, SurvivesAFileTruncatedWhileItIsInspected) {
-    const quor_test::temp_folder folder;
+    const std::string line = "1.5 2.25 3.125 4\n";
+    constexpr std::uint64_t k_lines = 200000;
     std::string lines;
-    for (int k = 0; k < 200000; ++k) {
-        lines += "1.5 2.25 3.125 4\n";
+    for (std::uint64_t k = 0; k < k_lines; ++k) {
+        lines += line;
     }
-    for (int round = 0; round < 4; ++round) {
+    const quor_test::temp_folder folder;
+    bool cut_while_inspected = false;
+    for (int round = 0; round < 60 && !cut_while_inspected; ++round) {
         const std::string path = folder.write("shrinking.txt", lines);
+        const std::size_t cut_size = static_cast<std::size_t>(round % 4) * 1000;
         std::atomic<bool> started{false};
         std::thread cutter([&] {
             while (!started.load()) {
             }
-            ASSERT_EQ(::truncate(path.c_str(), round * 1000), 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(100 * round));
+            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut_size)), 0);
         });
         started.store(true);
         const ascii_image_inspection facts = inspect_file(path);
         cutter.join();
-        EXPECT_LE(facts.lines, 200000U);
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_LE(facts.lines, k_lines);
+        // The cut file's lines, its last one cut short.
+        const std::uint64_t cut_lines = (cut_size + line.size() - 1) / line.size();
+        cut_while_inspected = facts.lines > cut_lines && facts.lines < k_lines;
     }
+    EXPECT_TRUE(cut_while_inspected) << "no cut came while the file was inspected";
 }
 #endif
 

@@ -80,7 +80,7 @@ TEST(SharedLibrary, ClosesTheFileAfterEveryStatus) {
     for (const file_case &c : cases) {
         const std::string path = folder.write("f" + std::to_string(index++), c.bytes);
         double values[6];
-        EXPECT_EQ(reader(path.c_str(), 3, 0, 0, 2, 1, values), c.status);
+        EXPECT_EQ(reader(path.c_str(), 3, 0, 0, 2, 1, values), c.status) << c.bytes;
         EXPECT_EQ(quor_test::open_descriptor_count(), before) << "after status " << c.status;
     }
     double values[1];

@@ -33,6 +33,7 @@ namespace {
 using quor_test::read_image;
 using quor_test::read_result;
 using quor_test::temp_folder;
+using quor_test::write_all;
 
 using quor_test::expect_values;
 using quor_test::U;
@@ -55,20 +56,6 @@ bool wait_for_queue(int fd, int count) {
         pause_ms(1);
     }
     return false;
-}
-
-void write_all(int fd, const std::string &bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return; // the reader has gone: the rest is not wanted
-        }
-        done += static_cast<std::size_t>(count);
-    }
 }
 
 // One piece of what a writer sends. With `after_drain`, it is written only

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quor_ascii_image.h"
+#include "support/case_name.h"
 #include "support/image_files.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 using quor_test::read_bytes;
 using quor_test::read_image;
 
+using quor_test::case_name;
 using quor_test::expect_values;
 using quor_test::U;
 
@@ -31,8 +33,6 @@ struct image_case {
 void PrintTo(const image_case &c, std::ostream *out) { *out << c.name; }
 
 class ImageCase : public testing::TestWithParam<image_case> {};
-
-std::string case_name(const testing::TestParamInfo<image_case> &param_info) { return param_info.param.name; }
 
 TEST_P(ImageCase, GivesStatusAndPlanes) {
     const image_case &c = GetParam();
@@ -141,6 +141,8 @@ TEST(Shape, OnlySumAndProductCount) {
     };
     for (const shape &s : {shape{{3, 0, 0}, {6, 1}}, shape{{1, 1, 1}, {2, 3}}, shape{{0, 2, 1}, {3, 2}},
                            shape{{5, -1, -1}, {-2, -3}}, shape{{-1, 4, 0}, {-6, -1}}}) {
+        SCOPED_TRACE(testing::Message() << "fields " << s.field_counts[0] << ", " << s.field_counts[1] << ", "
+                                        << s.field_counts[2] << "; extents " << s.extents[0] << ", " << s.extents[1]);
         std::vector<double> values(18, U);
         EXPECT_EQ(read_ascii_image(path.c_str(), s.field_counts[0], s.field_counts[1], s.field_counts[2], s.extents[0],
                                    s.extents[1], values.data()),
@@ -155,6 +157,7 @@ TEST(Shape, NoLinesWantedTouchesNothing) {
     const std::string headers = folder.write("headers.txt", "# h\n");
     double canary[4] = {U, U, U, U};
     for (const auto &extents : {std::pair{0, 5}, std::pair{-1, 3}, std::pair{4, 0}}) {
+        SCOPED_TRACE(testing::Message() << "extents " << extents.first << ", " << extents.second);
         EXPECT_EQ(read_ascii_image(data.c_str(), 2, 0, 0, extents.first, extents.second, canary), ASCII_IMAGE_OK);
         EXPECT_EQ(read_ascii_image(headers.c_str(), 2, 0, 0, extents.first, extents.second, canary),
                   ASCII_IMAGE_NO_DATA_LINE);

@@ -8,8 +8,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "quor_ascii_image.h"
+#include "quor_ascii_image_sources.h"
 
 namespace {
 
@@ -25,6 +27,26 @@ constexpr status_case k_statuses[] = {
     {ASCII_IMAGE_SHORT_FILE, "ASCII_IMAGE_SHORT_FILE"},
     {ASCII_IMAGE_MISSING_FIELD, "ASCII_IMAGE_MISSING_FIELD"},
 };
+
+// The sources library's own, which its helpers add to the reader's.
+constexpr status_case k_source_statuses[] = {
+    {ASCII_IMAGE_CORRUPT_STREAM, "ASCII_IMAGE_CORRUPT_STREAM"},
+    {ASCII_IMAGE_SOURCE_FAILED, "ASCII_IMAGE_SOURCE_FAILED"},
+    {ASCII_IMAGE_OUT_OF_MEMORY, "ASCII_IMAGE_OUT_OF_MEMORY"},
+};
+
+TEST(StatusText, SourcesHelpersNameTheirsAndTheReaders) {
+    std::set<std::string> texts;
+    for (const auto &[status, name] : k_statuses) {
+        EXPECT_STREQ(ascii_image_source_status_name(status), name);
+        EXPECT_STREQ(ascii_image_source_status_text(status), ascii_image_status_text(status));
+        texts.insert(ascii_image_status_text(status));
+    }
+    for (const auto &[status, name] : k_source_statuses) {
+        EXPECT_STREQ(ascii_image_source_status_name(status), name);
+        EXPECT_TRUE(texts.insert(ascii_image_source_status_text(status)).second) << name;
+    }
+}
 
 TEST(StatusText, NamesAndExplainsEveryStatus) {
     std::set<std::string> texts;
@@ -59,7 +81,9 @@ std::string next_literal(const std::string &text, std::size_t at) {
 TEST(StatusText, PythonPackageStatesEachStatusAsTheHeader) {
     const std::string package = read_text(QUOR_SOURCE_DIR "/python/quor_ascii_image/_errors.py");
     ASSERT_FALSE(package.empty());
-    for (const auto &[status, name] : k_statuses) {
+    std::vector<status_case> statuses(std::begin(k_statuses), std::end(k_statuses));
+    statuses.insert(statuses.end(), std::begin(k_source_statuses), std::end(k_source_statuses));
+    for (const auto &[status, name] : statuses) {
         SCOPED_TRACE(name);
         const std::string code = std::string("\n") + name + " = " + std::to_string(status) + "\n";
         EXPECT_NE(package.find(code), std::string::npos) << "no line" << code;
@@ -69,7 +93,7 @@ TEST(StatusText, PythonPackageStatesEachStatusAsTheHeader) {
         const std::size_t name_at = package.find('"', entry);
         EXPECT_EQ(next_literal(package, name_at), name);
         const std::size_t text_at = package.find('"', package.find('"', name_at + 1) + 1);
-        EXPECT_EQ(next_literal(package, text_at), ascii_image_status_text(status));
+        EXPECT_EQ(next_literal(package, text_at), ascii_image_source_status_text(status));
     }
 }
 

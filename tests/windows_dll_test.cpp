@@ -222,10 +222,7 @@ TEST_F(WindowsFloatingPointControl, SameBitsUnderEveryControlWord) {
     std::int32_t status = 0;
     const std::vector<std::uint64_t> expected = read_under(0, 0, &status);
     ASSERT_EQ(status, ASCII_IMAGE_OK);
-    const double first = 0.1;
-    std::uint64_t first_bits = 0;
-    std::memcpy(&first_bits, &first, sizeof first);
-    ASSERT_EQ(expected.front(), first_bits);
+    ASSERT_EQ(expected.front(), quor_test::bits_of(0.1));
     struct control_case {
         const char *name;
         unsigned int control;

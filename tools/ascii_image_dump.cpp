@@ -14,10 +14,10 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 
 #include "base/byte_class.h"
 #include "base/line_limit.h"
+#include "image_input.h"
 #include "inspection_report.h"
 #include "library_loader.h"
 #include "open_failure.h"
@@ -32,36 +32,39 @@ namespace {
 
 constexpr const char *k_program = "ascii_image_dump";
 
-constexpr const char *k_usage =
-    "usage: ascii_image_dump [--format text|csv|npy] [-j N] [-o FILE] IMAGE F1 F2 F3 E1 E2\n"
-    "       ascii_image_dump --inspect [--json] [-o FILE] IMAGE\n"
-    "       ascii_image_dump --help | --version\n"
-    "\n"
-    "Reads IMAGE with read_ascii_image, taking F1 + F2 + F3 fields from each of\n"
-    "E1 * E2 data lines (32-bit integers), and writes the values: one row per\n"
-    "data line, each value in the shortest form that reads back to the same\n"
-    "double, nan where the file gave no number. On a failure it writes nothing\n"
-    "and says on stderr what failed.\n"
-    "\n"
-    "  --inspect        read IMAGE by the library's rules and report its header\n"
-    "                   and data lines, fields per line, likely mistakes with\n"
-    "                   their fix, and the counts that read every number (or\n"
-    "                   what the best ones leave out)\n"
-    "  --json           the inspection as JSON (keys in docs/inspect.md, in the\n"
-    "                   documentation installed with this program)\n"
-    "  --format FORMAT  text (default), csv, or npy (float64, shape (fields, lines))\n"
-    "  -o, --output FILE  write to FILE instead of standard output\n"
-    "  -j, --threads N  read IMAGE on N threads, in parts, with the same result;\n"
-    "                   default: one for every 8 MiB of a regular file, at most\n"
-    "                   the processors this program may use; 1: one thread.\n"
-    "                   While a read of 256 MiB or more runs, a progress line\n"
-    "                   goes to stderr when it is a terminal\n"
-    "  --help           this text\n"
-    "  --version        the version\n"
-    "\n"
-    "The library is loaded from beside the program, or from the path in\n"
-    "QUOR_ASCII_IMAGE_LIBRARY. Exit status: 0 done, 1 the read or the output\n"
-    "failed, 2 wrong usage or no library.\n";
+constexpr const char *k_usage = "usage: ascii_image_dump [--format text|csv|npy] [-j N] [-o FILE] IMAGE F1 F2 F3 E1 E2\n"
+                                "       ascii_image_dump --inspect [--json] [-o FILE] IMAGE\n"
+                                "       ascii_image_dump --help | --version\n"
+                                "\n"
+                                "Reads IMAGE with read_ascii_image, taking F1 + F2 + F3 fields from each of\n"
+                                "E1 * E2 data lines (32-bit integers), and writes the values: one row per\n"
+                                "data line, each value in the shortest form that reads back to the same\n"
+                                "double, nan where the file gave no number. On a failure it writes nothing\n"
+                                "and says on stderr what failed.\n"
+                                "\n"
+                                "  --inspect        read IMAGE by the library's rules and report its header\n"
+                                "                   and data lines, fields per line, likely mistakes with\n"
+                                "                   their fix, and the counts that read every number (or\n"
+                                "                   what the best ones leave out)\n"
+                                "  --json           the inspection as JSON (keys in docs/inspect.md, in the\n"
+                                "                   documentation installed with this program)\n"
+                                "  --format FORMAT  text (default), csv, or npy (float64, shape (fields, lines))\n"
+                                "  -o, --output FILE  write to FILE instead of standard output\n"
+                                "  -j, --threads N  read IMAGE on N threads, in parts, with the same result;\n"
+                                "                   default: one for every 8 MiB of a regular file, at most\n"
+                                "                   the processors this program may use; 1: one thread.\n"
+                                "                   While a read of 256 MiB or more runs, a progress line\n"
+                                "                   goes to stderr when it is a terminal\n"
+                                "  --help           this text\n"
+                                "  --version        the version\n"
+                                "\n"
+                                "Where quor_ascii_image_sources is installed beside it, IMAGE may be\n"
+                                "compressed with gzip, xz, zstd or bzip2 (told by its first bytes), and\n"
+                                "- reads standard input (on POSIX systems).\n"
+                                "\n"
+                                "The library is loaded from beside the program, or from the path in\n"
+                                "QUOR_ASCII_IMAGE_LIBRARY. Exit status: 0 done, 1 the read or the output\n"
+                                "failed, 2 wrong usage or no library.\n";
 
 constexpr int k_exit_failure = 1;
 constexpr int k_exit_usage = 2;
@@ -70,6 +73,15 @@ constexpr int k_exit_usage = 2;
 int fail(int status, const std::string &message) {
     std::fprintf(stderr, "%s: %s\n", k_program, message.c_str());
     return status;
+}
+
+// 0 once what was written to stdout is out; else 1, said on stderr (a full
+// disk, a closed pipe).
+int flushed_standard_output() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return 0;
+    }
+    return fail(k_exit_failure, std::string("writing standard output failed: ") + std::strerror(errno));
 }
 
 int usage_error(const std::string &message) { return fail(k_exit_usage, message + " (see " + k_program + " --help)"); }
@@ -213,10 +225,17 @@ int run_inspection(const options &chosen) {
         return usage_error("--inspect takes one file");
     }
     const char *const path = chosen.operands[0];
+    const quor::image_input input = quor::choose_image_input(path);
+    const quor::loaded_sources sources;
     ascii_image_inspection inspection{};
     inspection.struct_size = sizeof inspection;
-    if (inspect_ascii_image(path, &inspection) != ASCII_IMAGE_INSPECTION_OK) {
-        return open_failure(path);
+    const int32_t status = quor::inspect_image_input(input, sources, &inspection);
+    if (status == ASCII_IMAGE_INSPECTION_OPEN_FAILED) {
+        return open_failure(input.path);
+    }
+    if (status != ASCII_IMAGE_INSPECTION_OK) {
+        return fail(k_exit_failure, std::string(path) + ": " + ascii_image_source_status_name(status) + ": " +
+                                        ascii_image_source_status_text(status));
     }
     return write_output(chosen.output, [&](std::FILE *stream) {
         return chosen.json ? quor::write_inspection_json(stream, path, inspection)
@@ -228,6 +247,7 @@ int run_inspection(const options &chosen) {
 // fields per line and data lines they make (exact, in 64 bits).
 struct read_request {
     const char *path;
+    quor::image_input input;
     int32_t counts[5];
     int64_t fields;
     int64_t lines;
@@ -242,6 +262,7 @@ int parse_read_request(const options &chosen, read_request *request) {
         return usage_error("a read takes a file and five counts");
     }
     request->path = chosen.operands[0];
+    request->input = quor::choose_image_input(request->path);
     for (int k = 0; k < 5; ++k) {
         if (!parse_int32(chosen.operands[k + 1], &request->counts[k])) {
             return usage_error(std::string("not a 32-bit integer: ") + chosen.operands[k + 1]);
@@ -264,19 +285,19 @@ std::string suggest_counts(const char *path) {
 // gives fields_per_line - 1 fields or more: a line with k >= 1 of them
 // holds at least 2k - 1 bytes (one byte a field, a delimiter between two),
 // and any line at least one byte. Only a regular file's size is known.
-std::string unreadable_counts(const char *path, int64_t fields, int64_t lines) {
+std::string unreadable_counts(const char *path, const quor::image_input &input, const quor::loaded_sources &sources,
+                              int64_t fields, int64_t lines) {
     // One field may be missing from every line of a read that returns OK.
     const auto max_fields = static_cast<int64_t>(quor::k_line_field_limit) + 1;
     if (fields > max_fields) {
         return "a line gives at most " + std::to_string(quor::k_line_field_limit) + " fields, so " +
                std::to_string(fields) + " fields per line cannot be read";
     }
-    struct stat info {};
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+    int64_t size = 0;
+    if (!quor::input_size_bounds_lines(input, sources, &size)) {
         return "";
     }
     const int64_t line_bytes = fields >= 2 ? 2 * (fields - 1) - 1 : 1;
-    const auto size = static_cast<int64_t>(info.st_size);
     if (lines > size / line_bytes) {
         return std::string(path) + " holds " + std::to_string(size) + " bytes, too few for " + std::to_string(lines) +
                " data lines of " + std::to_string(fields) + (fields == 1 ? " field" : " fields");
@@ -284,11 +305,11 @@ std::string unreadable_counts(const char *path, int64_t fields, int64_t lines) {
     return "";
 }
 
-int refuse_unreadable_counts(const read_request &request) {
+int refuse_unreadable_counts(const read_request &request, const quor::loaded_sources &sources) {
     if (!request.stores()) {
         return 0;
     }
-    const std::string refusal = unreadable_counts(request.path, request.fields, request.lines);
+    const std::string refusal = unreadable_counts(request.path, request.input, sources, request.fields, request.lines);
     return refusal.empty() ? 0 : fail(k_exit_failure, refusal + suggest_counts(request.path));
 }
 
@@ -315,13 +336,13 @@ std::unique_ptr<double[]> allocate_values(const read_request &request) {
 
 // A failed read in words: the status, and the line at fault where the
 // inspection finds it.
-int word_read_failure(const read_request &request, int32_t status) {
+int word_read_failure(const read_request &request, const quor::loaded_sources &sources, int32_t status) {
     if (status == ASCII_IMAGE_OPEN_FAILED) {
-        return open_failure(request.path);
+        return open_failure(request.input.path);
     }
-    const std::string where = quor::read_failure_text(request.path, request.fields, request.lines, status);
-    return fail(k_exit_failure, std::string(request.path) + ": " + ascii_image_status_name(status) + ": " +
-                                    (where.empty() ? ascii_image_status_text(status) : where) +
+    const std::string where = quor::read_failure_text(request.input, sources, request.fields, request.lines, status);
+    return fail(k_exit_failure, std::string(request.path) + ": " + ascii_image_source_status_name(status) + ": " +
+                                    (where.empty() ? ascii_image_source_status_text(status) : where) +
                                     suggest_counts(request.path));
 }
 
@@ -330,7 +351,8 @@ int run_read(const options &chosen) {
     if (const int status = parse_read_request(chosen, &request); status != 0) {
         return status;
     }
-    if (const int status = refuse_unreadable_counts(request); status != 0) {
+    const quor::loaded_sources sources;
+    if (const int status = refuse_unreadable_counts(request, sources); status != 0) {
         return status;
     }
     const quor::loaded_library library;
@@ -341,14 +363,16 @@ int run_read(const options &chosen) {
     if (values == nullptr) {
         return k_exit_failure;
     }
-    const int32_t *const counts = request.counts;
+    // A plain regular file is read in parts unless one thread is asked
+    // for; standard input and compressed files as they stream.
+    std::int64_t size = 0;
+    const bool in_parts = chosen.threads != 1 && quor::input_size_bounds_lines(request.input, sources, &size);
     const int32_t status =
-        chosen.threads == 1
-            ? library.read_image()(request.path, counts[0], counts[1], counts[2], counts[3], counts[4], values.get())
-            : quor::read_on_threads(request.path, counts, values.get(), chosen.threads,
-                                    quor::shows_progress(request.path));
+        in_parts ? quor::read_on_threads(request.input.path, request.counts, values.get(), chosen.threads,
+                                         quor::shows_progress(request.input.path))
+                 : quor::read_image_input(request.input, library, sources, request.counts, values.get());
     if (status != ASCII_IMAGE_OK) {
-        return word_read_failure(request, status);
+        return word_read_failure(request, sources, status);
     }
     return write_output(chosen.output, [&](std::FILE *stream) {
         return quor::write_values(stream, chosen.format, values.get(), request.fields, request.lines);
@@ -364,12 +388,12 @@ int main(int argc, char **argv) {
     }
     if (chosen.help) {
         std::fputs(k_usage, stdout);
-        return std::fflush(stdout) == 0 ? 0 : k_exit_failure;
+        return flushed_standard_output();
     }
     if (chosen.version) {
         std::printf("%s %d.%d.%d\n", k_program, QUOR_ASCII_IMAGE_VERSION_MAJOR, QUOR_ASCII_IMAGE_VERSION_MINOR,
                     QUOR_ASCII_IMAGE_VERSION_PATCH);
-        return std::fflush(stdout) == 0 ? 0 : k_exit_failure;
+        return flushed_standard_output();
     }
     if (chosen.json && !chosen.inspect) {
         return usage_error("--json goes with --inspect");

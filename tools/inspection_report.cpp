@@ -13,14 +13,16 @@ std::string plural(std::uint64_t count, const char *one, const char *many) {
     return number(count) + " " + (count == 1 ? one : many);
 }
 
-// Written so that a shell takes it as one word.
+// Written so that a shell takes it as one word, and the tool as a path: a
+// name that starts with '-' is given as ./name, which no option is.
 std::string shell_word(const char *text) {
+    const std::string path = text[0] == '-' ? std::string("./") + text : std::string(text);
     const char *const plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./-+,:@%=";
-    if (text[0] != '\0' && std::strspn(text, plain) == std::strlen(text)) {
-        return text;
+    if (!path.empty() && std::strspn(path.c_str(), plain) == path.size()) {
+        return path;
     }
     std::string word = "'";
-    for (const char *c = text; *c != '\0'; ++c) {
+    for (const char *c = path.c_str(); *c != '\0'; ++c) {
         word += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
     }
     return word + "'";
@@ -95,8 +97,21 @@ std::string advice_text(const char *path, const inspection &facts) {
     }
 }
 
+std::string mistake_list(const inspection &facts) {
+    std::string out;
+    for (std::uint32_t k = 0; k < facts.mistake_count; ++k) {
+        out += k == 0 ? "likely mistakes\n" : "";
+        out += mistake_line(facts.mistakes[k]);
+    }
+    return out;
+}
+
 std::string text_report(const char *path, const inspection &facts) {
     std::string out = std::string(path) + "\n";
+    if (facts.blocking_kind == ASCII_IMAGE_MISTAKE_NOT_TEXT) {
+        // No line of it is a line of text: nothing but what it is.
+        return out + mistake_list(facts) + advice_text(path, facts);
+    }
     out += "  lines            " + number(facts.lines) + "\n";
     out += "  header lines     " + number(facts.header_lines) + line_range(1, facts.header_lines) + "\n";
     if (facts.first_data_line == 0) {
@@ -116,11 +131,7 @@ std::string text_report(const char *path, const inspection &facts) {
                " without a number\n";
         out += "  numbers          " + number(facts.numbers) + "\n";
     }
-    for (std::uint32_t k = 0; k < facts.mistake_count; ++k) {
-        out += k == 0 ? "likely mistakes\n" : "";
-        out += mistake_line(facts.mistakes[k]);
-    }
-    return out + advice_text(path, facts);
+    return out + mistake_list(facts) + advice_text(path, facts);
 }
 
 const char *advice_key(std::int32_t advice) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "quor_ascii_image.h"
+#include "quor_ascii_image_sources.h"
 
 namespace quor {
 
@@ -31,6 +32,27 @@ class loaded_library {
     void *handle_ = nullptr;
     read_ascii_image_fn read_image_ = nullptr;
     std::string error_;
+};
+
+// The sources library (compressed files), loaded the same way where it is
+// installed beside the reader; where it is not, every function is null and
+// the tool reads plain files only.
+class loaded_sources {
+  public:
+    loaded_sources();
+    loaded_sources(const loaded_sources &) = delete;
+    loaded_sources &operator=(const loaded_sources &) = delete;
+    ~loaded_sources();
+
+    bool present() const { return content_format != nullptr; }
+
+    decltype(&read_ascii_image_file) read_file = nullptr;
+    decltype(&inspect_ascii_image_file) inspect_file = nullptr;
+    decltype(&locate_ascii_image_failure_file) locate_failure_file = nullptr;
+    decltype(&ascii_image_content_format) content_format = nullptr;
+
+  private:
+    void *handle_ = nullptr;
 };
 
 } // namespace quor

@@ -18,11 +18,12 @@ std::string line_of_the_file(const ascii_image_failure &failure) {
 
 } // namespace
 
-std::string read_failure_text(const char *path, std::int64_t fields_per_line, std::int64_t data_line_count,
-                              std::int32_t status) {
+std::string read_failure_text(const image_input &input, const loaded_sources &sources, std::int64_t fields_per_line,
+                              std::int64_t data_line_count, std::int32_t status) {
     ascii_image_failure failure{};
     failure.struct_size = sizeof failure;
-    if (locate_ascii_image_failure(path, fields_per_line, data_line_count, &failure) != ASCII_IMAGE_INSPECTION_OK ||
+    if (locate_image_input_failure(input, sources, fields_per_line, data_line_count, &failure) !=
+            ASCII_IMAGE_INSPECTION_OK ||
         failure.status != status) {
         return "";
     }

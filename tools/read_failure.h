@@ -9,13 +9,15 @@
 #include <cstdint>
 #include <string>
 
+#include "image_input.h"
+
 namespace quor {
 
 // For ASCII_IMAGE_SHORT_FILE and ASCII_IMAGE_MISSING_FIELD, e.g. "data line
 // 1 (line 3 of the file) has 1 field; 3 are needed"; "" for another status,
 // or when the file no longer fails that way.
-std::string read_failure_text(const char *path, std::int64_t fields_per_line, std::int64_t data_line_count,
-                              std::int32_t status);
+std::string read_failure_text(const image_input &input, const loaded_sources &sources, std::int64_t fields_per_line,
+                              std::int64_t data_line_count, std::int32_t status);
 
 } // namespace quor
 

@@ -5,7 +5,8 @@
 # processor would otherwise run.
 set -euo pipefail
 source .ci/lib.sh
-ci_install cmake ninja-build g++ gcc libgtest-dev googletest binutils
+ci_install cmake ninja-build g++ gcc libgtest-dev googletest binutils pkg-config \
+  libisal-dev libzstd-dev liblzma-dev libbz2-dev
 cmake --preset release >/dev/null && cmake --build --preset release &&
   build/release/bin/ascii_image_dump --inspect examples/sample.txt &&
   build/release/bin/ascii_image_dump examples/sample.txt 3 0 0 4 1

@@ -2,7 +2,7 @@
 # Formatting and static analysis of the library's own sources.
 set -euo pipefail
 source .ci/lib.sh
-ci_install clang-format clang-tidy
+ci_install clang-format clang-tidy pkg-config libisal-dev libzstd-dev liblzma-dev libbz2-dev
 git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 cmake --preset ci >/dev/null
 log=$(mktemp)

@@ -4,7 +4,8 @@
 # build (step 10) under valgrind: no error and no byte left allocated.
 set -euo pipefail
 source .ci/lib.sh
-ci_install cmake ninja-build clang libclang-rt-14-dev libgtest-dev googletest valgrind g++ gcc
+ci_install cmake ninja-build clang libclang-rt-14-dev libgtest-dev googletest valgrind g++ gcc pkg-config \
+  libisal-dev libzstd-dev liblzma-dev libbz2-dev
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
 

@@ -6,7 +6,8 @@
 # skip is a failure, as is a pytest run that collects no test.
 set -euo pipefail
 source .ci/lib.sh
-ci_install cmake ninja-build g++ gcc libgtest-dev googletest binutils pkg-config python3 python3-numpy python3-pytest
+ci_install cmake ninja-build g++ gcc libgtest-dev googletest binutils pkg-config python3 python3-numpy python3-pytest \
+  libisal-dev libzstd-dev liblzma-dev libbz2-dev gnuplot-data zstd
 cmake --preset ci >/dev/null
 cmake --build --preset ci
 export QUOR_PACKAGING_NO_SKIP=1

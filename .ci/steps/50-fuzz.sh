@@ -3,12 +3,13 @@
 # a bounded time, with one worker per processor, each on a scratch copy of
 # the target's seed corpus and the regression inputs. Any finding fails the
 # step; the executions of every target and of the whole step are printed.
-#   FUZZ_SECONDS   wall time per target (default 90)
+#   FUZZ_SECONDS   wall time per target (default 90; less where the target's
+#                  line in fuzz_targets.txt names its most)
 #   FUZZ_WORKERS   workers per target (default: the processors present)
 #   FUZZ_MAX_LEN   largest input tried (default 16384)
 set -euo pipefail
 source .ci/lib.sh
-ci_install cmake ninja-build clang libclang-rt-14-dev
+ci_install cmake ninja-build clang libclang-rt-14-dev pkg-config libisal-dev libzstd-dev liblzma-dev libbz2-dev
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
 seconds=${FUZZ_SECONDS:-90}
@@ -46,11 +47,15 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 summary=()
 step_executions=0
-while read -r program; do
+while read -r program most; do
   case "$program" in /*) ;; *) program="$PWD/$program" ;; esac
   name=$(basename "$program")
+  target_seconds=$seconds
+  if [ -n "$most" ] && [ "$most" -lt "$target_seconds" ]; then
+    target_seconds=$most
+  fi
   seeds="fuzz/corpus/${name#fuzz_}"
-  echo "--- $name: $workers workers for ${seconds} s ($(find "$seeds" -type f 2>/dev/null | wc -l) seeds)"
+  echo "--- $name: $workers workers for ${target_seconds} s ($(find "$seeds" -type f 2>/dev/null | wc -l) seeds)"
   pids=()
   logs=()
   for worker in $(seq 1 "$workers"); do
@@ -58,7 +63,7 @@ while read -r program; do
     mkdir -p "$work/corpus" "$work/regressions" "$work/artifacts"
     [ -d "$seeds" ] && cp -r "$seeds/." "$work/corpus/"
     [ -d fuzz/regressions ] && cp -r fuzz/regressions/. "$work/regressions/"
-    (cd "$work" && exec "${no_aslr[@]}" "$program" -seed="$worker" -max_total_time="$seconds" -max_len="$max_len" \
+    (cd "$work" && exec "${no_aslr[@]}" "$program" -seed="$worker" -max_total_time="$target_seconds" -max_len="$max_len" \
       -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/artifacts/" corpus regressions) \
       >"$work/log" 2>&1 &
     pids+=($!)
@@ -85,7 +90,7 @@ while read -r program; do
   executions=$(sum_stat number_of_executed_units "${logs[@]}")
   speed=$(sum_stat average_exec_per_sec "${logs[@]}")
   step_executions=$((step_executions + executions))
-  summary+=("$name: $executions executions in ${seconds} s by $workers workers ($speed exec/s in all, $((speed / workers)) per worker)")
+  summary+=("$name: $executions executions in ${target_seconds} s by $workers workers ($speed exec/s in all, $((speed / workers)) per worker)")
 done <"$targets"
 printf '%s\n' "${summary[@]}"
 echo "fuzzing: $step_executions executions in all"

@@ -9,6 +9,9 @@
  *       values, VALUE=[1, 1, 1, 1, 1, 1, 0])
  * path and the five counts by value, values (DOUBLE) by reference. The
  * counts must be LONG (1L), the 32-bit integers that read_ascii_image takes.
+ * CALL_EXTERNAL passes bare pointers, so nothing here can check a type or
+ * a size: read_ascii_image.pro and inspect_ascii_image.pro check and
+ * convert every argument, then call the routines of wrapper_glue.c.
  */
 #include <stdint.h>
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 /*
+ * A = read_ascii_image(path)
  * A = read_ascii_image(path, fields, lines)
  *
  * MEX function for Octave and MATLAB: reads the ASCII image file `path`,
@@ -9,10 +10,17 @@
  * column-major matrix keeps A(i + 1, j + 1): it fills A in place, no copy.
  * A slot whose field holds no number, or a missing last field, stays NaN.
  *
+ * Without counts, the inspection library finds them, and the read is made
+ * only where they read every number of the file as it is meant; else the
+ * error quor:noCounts names the line at fault and its fix
+ * (inspect_ascii_image tells more). read_ascii_image.m holds the help.
+ *
  * A failed read is an error whose identifier names the status
  * (quor:openFailed, quor:noDataLine, quor:shortFile, quor:missingField) and
- * whose message gives the status's name and meaning. Arguments the call
- * cannot take are refused with quor:badArgument before the file is opened.
+ * whose message gives the status's name and where the file falls short.
+ * Counts that no file of its size can fill fail so without the matrix
+ * being allocated. Arguments the call cannot take are refused with
+ * quor:badArgument before the file is opened.
  *
  * Only calls that Octave's and MATLAB's MEX interfaces share are used, so
  * the one source builds in both: `mkoctfile --mex` or `mex`.
@@ -24,6 +32,9 @@
 #include "mex.h"
 
 #include <quor_ascii_image.h>
+
+#include "ascii_image_host.h"
+#include "mex_arguments.h"
 
 enum { PATH_ARGUMENT, FIELDS_ARGUMENT, LINES_ARGUMENT, ARGUMENT_COUNT };
 
@@ -37,14 +48,12 @@ static const char *status_identifier(int32_t status) {
         return "quor:shortFile";
     case ASCII_IMAGE_MISSING_FIELD:
         return "quor:missingField";
+    case ASCII_IMAGE_HOST_REFUSED:
+        return "quor:noCounts";
     default:
         return "quor:unknownStatus";
     }
 }
-
-/* Octave puts the function's name before the message, MATLAB's error report
- * names it on a line of its own: neither message repeats it. */
-static void refuse(const char *message) { mexErrMsgIdAndTxt("quor:badArgument", "%s", message); }
 
 /* A count is a real numeric scalar holding a whole number from 0 to
  * INT32_MAX, the largest count the library takes. */
@@ -63,54 +72,57 @@ static int32_t count_argument(const mxArray *argument, const char *name) {
     return (int32_t)count;
 }
 
-/* The path as a byte string for the file open, in the host's character
- * encoding; mxFree releases it. */
-static char *path_argument(const mxArray *argument) {
-    if (!mxIsChar(argument) || (mxGetM(argument) != 1 && !mxIsEmpty(argument))) {
-        refuse("path must be a character row vector");
-    }
-    const mxChar *characters = mxGetChars(argument);
-    for (size_t k = 0; k < mxGetNumberOfElements(argument); ++k) {
-        if (characters[k] == 0) {
-            refuse("path must not contain a zero character");
-        }
-    }
-    char *path = mxArrayToString(argument);
-    if (path == NULL) {
-        refuse("path cannot be converted to the host's character encoding");
-    }
-    return path;
+/* Ends the call with the error of a failed read; frees path first. */
+static void fail(int32_t status, const char *message, char *path) {
+    char identifier[32];
+    snprintf(identifier, sizeof identifier, "%s", status_identifier(status));
+    mxFree(path);
+    mexErrMsgIdAndTxt(identifier, "%s", message);
 }
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-    if (nrhs != ARGUMENT_COUNT) {
-        refuse("three arguments are needed: A = read_ascii_image(path, fields, lines)");
+    if (nrhs != 1 && nrhs != ARGUMENT_COUNT) {
+        refuse("one or three arguments are needed: A = read_ascii_image(path) or read_ascii_image(path, fields, "
+               "lines)");
     }
     if (nlhs > 1) {
         refuse("there is one result only, the lines x fields matrix");
     }
-    const int32_t fields = count_argument(prhs[FIELDS_ARGUMENT], "fields");
-    const int32_t lines = count_argument(prhs[LINES_ARGUMENT], "lines");
-    if (fields > 0 && (size_t)lines > SIZE_MAX / sizeof(double) / (size_t)fields) {
-        refuse("lines x fields doubles exceed the address space");
+    int32_t fields = 0;
+    int32_t lines = 0;
+    if (nrhs == ARGUMENT_COUNT) {
+        fields = count_argument(prhs[FIELDS_ARGUMENT], "fields");
+        lines = count_argument(prhs[LINES_ARGUMENT], "lines");
+        if (fields > 0 && (size_t)lines > SIZE_MAX / sizeof(double) / (size_t)fields) {
+            refuse("lines x fields doubles exceed the address space");
+        }
     }
     char *path = path_argument(prhs[PATH_ARGUMENT]);
-
-    mxArray *result = mxCreateDoubleMatrix((size_t)lines, (size_t)fields, mxREAL);
-    double *values = mxGetPr(result);
-    const size_t slots = (size_t)lines * (size_t)fields;
-    for (size_t k = 0; k < slots; ++k) {
-        values[k] = mxGetNaN();
+    char message[ASCII_IMAGE_HOST_MESSAGE_SIZE];
+    if (nrhs == 1) {
+        const int32_t found = ascii_image_host_found_counts(path, &fields, &lines, message, sizeof message);
+        if (found != ASCII_IMAGE_OK) {
+            fail(found, message, path);
+        }
     }
-    /* fields numbers from each of lines x 1 data lines */
-    const int32_t status = read_ascii_image(path, fields, 0, 0, lines, 1, values);
+    int32_t status = ascii_image_host_unfillable_status(path, fields, lines);
+    mxArray *result = NULL;
+    if (status == ASCII_IMAGE_OK) {
+        result = mxCreateDoubleMatrix((size_t)lines, (size_t)fields, mxREAL);
+        double *values = mxGetPr(result);
+        const size_t slots = (size_t)lines * (size_t)fields;
+        for (size_t k = 0; k < slots; ++k) {
+            values[k] = mxGetNaN();
+        }
+        /* fields numbers from each of lines x 1 data lines */
+        status = read_ascii_image(path, fields, 0, 0, lines, 1, values);
+    }
     if (status != ASCII_IMAGE_OK) {
-        char message[512];
-        snprintf(message, sizeof message, "%s: %s: %s", path, ascii_image_status_name(status),
-                 ascii_image_status_text(status));
-        mxFree(path);
-        mxDestroyArray(result);
-        mexErrMsgIdAndTxt(status_identifier(status), "%s", message);
+        if (result != NULL) {
+            mxDestroyArray(result);
+        }
+        ascii_image_host_failure_message(path, status, fields, lines, message, sizeof message);
+        fail(status, message, path);
     }
     mxFree(path);
     plhs[0] = result;

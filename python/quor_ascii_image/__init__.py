@@ -21,6 +21,11 @@ it; otherwise AsciiImageCountsError, a ValueError, names the line at fault
 and what to change. inspect() gives the whole inspection: counts, fields per
 line, the likely mistakes (Mistake, MistakeKind) and the advice (Advice).
 
+A path or a binary file object (io.BytesIO, an open file) may hold text
+compressed with gzip, xz, zstd or bzip2, told by its first bytes: the
+sources library (quor_ascii_image_sources, beside the reader library)
+reads its content, in constant memory.
+
 A file that cannot be opened raises FileNotFoundError, IsADirectoryError,
 PermissionError or another OSError; a file whose content does not give the
 array raises ValueError; both are also AsciiImageError.
@@ -33,11 +38,14 @@ Calls release the GIL and may run on many threads at once.
 """
 
 from ._errors import (
+    ASCII_IMAGE_CORRUPT_STREAM,
     ASCII_IMAGE_MISSING_FIELD,
     ASCII_IMAGE_NO_DATA_LINE,
     ASCII_IMAGE_OK,
     ASCII_IMAGE_OPEN_FAILED,
+    ASCII_IMAGE_OUT_OF_MEMORY,
     ASCII_IMAGE_SHORT_FILE,
+    ASCII_IMAGE_SOURCE_FAILED,
     AsciiImageContentError,
     AsciiImageCountsError,
     AsciiImageError,
@@ -63,6 +71,9 @@ __all__ = [
     "ASCII_IMAGE_OPEN_FAILED",
     "ASCII_IMAGE_NO_DATA_LINE",
     "ASCII_IMAGE_SHORT_FILE",
+    "ASCII_IMAGE_CORRUPT_STREAM",
+    "ASCII_IMAGE_SOURCE_FAILED",
+    "ASCII_IMAGE_OUT_OF_MEMORY",
     "ASCII_IMAGE_MISSING_FIELD",
     "Advice",
     "AsciiImageContentError",

@@ -22,6 +22,9 @@ __all__ = [
     "ASCII_IMAGE_NO_DATA_LINE",
     "ASCII_IMAGE_SHORT_FILE",
     "ASCII_IMAGE_MISSING_FIELD",
+    "ASCII_IMAGE_CORRUPT_STREAM",
+    "ASCII_IMAGE_SOURCE_FAILED",
+    "ASCII_IMAGE_OUT_OF_MEMORY",
     "AsciiImageError",
     "AsciiImageOpenError",
     "AsciiImageFileNotFoundError",
@@ -40,9 +43,14 @@ ASCII_IMAGE_OPEN_FAILED = -1
 ASCII_IMAGE_NO_DATA_LINE = -2
 ASCII_IMAGE_SHORT_FILE = -3
 ASCII_IMAGE_MISSING_FIELD = -4
+# Those of include/quor_ascii_image_sources.h (ascii_image_source_status_name
+# and _text), for compressed files and file objects.
+ASCII_IMAGE_CORRUPT_STREAM = -5
+ASCII_IMAGE_SOURCE_FAILED = -6
+ASCII_IMAGE_OUT_OF_MEMORY = -7
 # The parallel library's own (quor_ascii_image_parallel.h).
-ASCII_IMAGE_FILE_CHANGED = -5
-ASCII_IMAGE_NO_PARTS = -6
+ASCII_IMAGE_FILE_CHANGED = -8
+ASCII_IMAGE_NO_PARTS = -9
 
 _STATUSES = {
     ASCII_IMAGE_OK: ("ASCII_IMAGE_OK", "every data line was read"),
@@ -53,6 +61,9 @@ _STATUSES = {
     ),
     ASCII_IMAGE_SHORT_FILE: ("ASCII_IMAGE_SHORT_FILE", "the file ended before the last data line"),
     ASCII_IMAGE_MISSING_FIELD: ("ASCII_IMAGE_MISSING_FIELD", "a data line lacks a field before its last one"),
+    ASCII_IMAGE_CORRUPT_STREAM: ("ASCII_IMAGE_CORRUPT_STREAM", "the compressed data is corrupt or cut short"),
+    ASCII_IMAGE_SOURCE_FAILED: ("ASCII_IMAGE_SOURCE_FAILED", "the read function reported a failure"),
+    ASCII_IMAGE_OUT_OF_MEMORY: ("ASCII_IMAGE_OUT_OF_MEMORY", "no memory was left to decompress the data"),
     ASCII_IMAGE_FILE_CHANGED: ("ASCII_IMAGE_FILE_CHANGED", "the file changed while it was read in parts"),
     ASCII_IMAGE_NO_PARTS: ("ASCII_IMAGE_NO_PARTS", "the file cannot be read in parts"),
 }

@@ -14,7 +14,7 @@ GIL while it does, as ctypes does for every call.
 import ctypes
 import dataclasses
 import enum
-from typing import Any, Optional, Tuple, Union
+from typing import Any, Callable, Optional, Tuple, Union
 
 from ._library import LibraryName, load_inspection_library
 
@@ -22,6 +22,10 @@ __all__ = ["Advice", "AsciiImageInfo", "FieldStatistics", "Mistake", "MistakeKin
 
 _INSPECTION_OK = 0
 _INSPECTION_OPEN_FAILED = -1
+# The sources library's statuses of an inspection cut short by its source,
+# which fill the struct with the lines before (ASCII_IMAGE_CORRUPT_STREAM,
+# ASCII_IMAGE_SOURCE_FAILED).
+_FILLED = (_INSPECTION_OK, -5, -6)
 _MISTAKE_CAPACITY = 16
 
 
@@ -52,6 +56,9 @@ class MistakeKind(_NamedIntEnum):
     LINE_WITHOUT_NUMBER = 10
     FEW_FIELDS = 11
     INPUT_LIMIT = 12
+    EMPTY_CELL = 13
+    TEXT_AFTER_NUMBER = 14
+    NOT_TEXT = 15
 
 
 class Advice(_NamedIntEnum):
@@ -296,11 +303,28 @@ def inspect_file(encoded: bytes, library: Optional[LibraryName] = None) -> Optio
     opens); None when the file cannot be opened. library: the reader
     library of the call, beside which the inspection library is looked for
     first."""
+    status, info = inspect_with(lambda result: int(_functions(library).inspect(encoded, result)), library)
+    return info if status == _INSPECTION_OK else None
+
+
+InspectionCall = Callable[[Any], int]
+
+
+def inspect_with(call: InspectionCall, library: Optional[LibraryName] = None) -> Tuple[int, Optional[AsciiImageInfo]]:
+    """The status of call(result), an inspection entry of a library given
+    the struct to fill, and the inspection it filled (None where it filled
+    none: the status is then that of a source that cannot be opened, or of
+    no memory)."""
     functions = _functions(library)
     result = _InspectionStruct()
     result.struct_size = ctypes.sizeof(_InspectionStruct)
-    if functions.inspect(encoded, ctypes.byref(result)) != _INSPECTION_OK:
-        return None
+    status = call(ctypes.byref(result))
+    if status not in _FILLED:
+        return status, None
+    return status, _info(functions, result)
+
+
+def _info(functions: _Functions, result: _InspectionStruct) -> AsciiImageInfo:
     mistakes = tuple(
         _mistake(functions, entry.kind, entry.first_line, entry.lines)
         for entry in result.mistakes[: min(result.mistake_count, _MISTAKE_CAPACITY)]
@@ -363,9 +387,16 @@ def locate_failure(
     """Where read_ascii_image fails on the file with these counts, found by
     the inspection library without converting a number; None when the file
     cannot be opened."""
-    functions = _functions(library)
+    return locate_with(
+        lambda result: int(_functions(library).locate(encoded, fields_per_line, data_line_count, result))
+    )
+
+
+def locate_with(call: InspectionCall) -> Optional[Failure]:
+    """The failure that call(result), a locate entry given the struct to
+    fill, finds; None when the source cannot be opened."""
     failure = _FailureStruct()
     failure.struct_size = ctypes.sizeof(_FailureStruct)
-    if functions.locate(encoded, fields_per_line, data_line_count, ctypes.byref(failure)) != _INSPECTION_OK:
+    if call(ctypes.byref(failure)) != _INSPECTION_OK:
         return None
     return Failure(failure.status, failure.data_line, failure.line, failure.fields, failure.fields_needed)

@@ -20,6 +20,11 @@ install keeps them side by side. So is the parallel library
 (quor_ascii_image_parallel), which reads one file on many threads and block
 by block, with its variable QUOR_ASCII_IMAGE_PARALLEL_LIBRARY.
 
+The sources library (quor_ascii_image_sources), which reads compressed
+files and file objects, is looked up as the inspection library is, with
+the variable QUOR_ASCII_IMAGE_SOURCES_LIBRARY; where it is found nowhere,
+plain files are read all the same.
+
 Each library is loaded once per process.
 """
 
@@ -35,6 +40,7 @@ __all__ = ["LIBRARY_ENVIRONMENT_VARIABLE", "LibraryNotFoundError", "find_library
 LIBRARY_ENVIRONMENT_VARIABLE = "QUOR_ASCII_IMAGE_LIBRARY"
 INSPECTION_ENVIRONMENT_VARIABLE = "QUOR_ASCII_IMAGE_INSPECTION_LIBRARY"
 PARALLEL_ENVIRONMENT_VARIABLE = "QUOR_ASCII_IMAGE_PARALLEL_LIBRARY"
+SOURCES_ENVIRONMENT_VARIABLE = "QUOR_ASCII_IMAGE_SOURCES_LIBRARY"
 
 LibraryName = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
@@ -84,8 +90,11 @@ def _file_name(module: str = "quor_ascii_image") -> str:
 
 READER_MODULE = "quor_ascii_image"
 INSPECTION_MODULE = "quor_ascii_image_inspection"
+SOURCES_MODULE = "quor_ascii_image_sources"
 PARALLEL_MODULE = "quor_ascii_image_parallel"
-_MODULE_VARIABLES = {INSPECTION_MODULE: INSPECTION_ENVIRONMENT_VARIABLE, PARALLEL_MODULE: PARALLEL_ENVIRONMENT_VARIABLE}
+# The variable that names each library beside the reader.
+_VARIABLES = {INSPECTION_MODULE: INSPECTION_ENVIRONMENT_VARIABLE, SOURCES_MODULE: SOURCES_ENVIRONMENT_VARIABLE,
+              PARALLEL_MODULE: PARALLEL_ENVIRONMENT_VARIABLE}
 
 
 def _build_tree_candidates(module: str) -> List[pathlib.Path]:
@@ -136,7 +145,7 @@ def _locate(module: str = READER_MODULE, reader: Optional[str] = None) -> Tuple[
         found = _beside(reader, module) if reader is not None else None
         if found is not None:
             return found, []
-        variable = _MODULE_VARIABLES[module]
+        variable = _VARIABLES[module]
         named = _from_environment(variable)
         if named is not None:
             return named, []
@@ -204,6 +213,22 @@ def load_inspection_library(bind: Binder, reader: Optional[LibraryName] = None) 
             bind,
             None if reader is None else os.fsdecode(reader),
             INSPECTION_ENVIRONMENT_VARIABLE,
+            "put it beside the reader library",
+        ),
+        bind,
+    )
+
+
+def load_sources_library(bind: Binder, reader: Optional[LibraryName] = None) -> Any:
+    """The sources library's functions, bound by bind, found as the
+    inspection library is; LibraryNotFoundError (an OSError) where it is
+    not installed."""
+    return _load(
+        _find(
+            SOURCES_MODULE,
+            bind,
+            None if reader is None else os.fsdecode(reader),
+            SOURCES_ENVIRONMENT_VARIABLE,
             "put it beside the reader library",
         ),
         bind,

@@ -9,7 +9,7 @@ import os
 import stat
 import sys
 import threading
-from typing import AbstractSet, Callable, Iterable, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
+from typing import AbstractSet, Any, Callable, Iterable, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
 
 import numpy
 
@@ -18,6 +18,7 @@ from ._errors import (
     ASCII_IMAGE_NO_DATA_LINE,
     ASCII_IMAGE_OK,
     ASCII_IMAGE_OPEN_FAILED,
+    ASCII_IMAGE_OUT_OF_MEMORY,
     ASCII_IMAGE_SHORT_FILE,
     AsciiImageContentError,
     AsciiImageCountsError,
@@ -27,9 +28,10 @@ from ._errors import (
     status_text,
     why_open_fails,
 )
-from ._inspection import AsciiImageInfo, Failure, inspect_file, locate_failure
+from ._inspection import AsciiImageInfo, Failure, inspect_file, inspect_with, locate_failure, locate_with
 from . import _parallel
 from ._library import LibraryName, load_library
+from ._sources import Functions, StreamSource, compressed, sources
 
 __all__ = ["inspect", "path_codec", "read_ascii_image", "read_many"]
 
@@ -144,24 +146,71 @@ def inspect(path: PathName, library: Optional[LibraryName] = None) -> AsciiImage
     order, and the counts that read it with what they leave out (see
     AsciiImageInfo). The file is read once, front to back.
 
+    path: a file name, or a binary file object (io.BytesIO, an open file),
+    read from its position on. A file compressed with gzip, xz, zstd or
+    bzip2 (told by its first bytes) and a file object need the sources
+    library (see load_library), which inspects their content.
+
     library: the reader library that calls are given, beside which the
     inspection library is looked for first; None finds it (see
     load_library).
 
     Raises FileNotFoundError, IsADirectoryError, PermissionError (or another
     OSError) when the file cannot be opened, ValueError when it has no data
-    line or is not a regular file (a pipe or a device, which only counts
-    given by the caller can read); all but the last are AsciiImageErrors.
-    OSError when the inspection library cannot be loaded.
+    line, is not a regular file (a pipe or a device, which only counts
+    given by the caller can read) or its compressed data is damaged; all
+    but the pipe's are AsciiImageErrors. OSError when the inspection library
+    cannot be loaded.
     """
+    if _is_stream(path):
+        with StreamSource(path, sources(library, required=True)) as source:  # type: ignore[arg-type]
+            return _inspected(path, source.inspect, library, source)
     encoded = _encode_path(path)
     _refuse_all_but_regular_files(path)
+    functions = _compressed_with(path, library)
+    if functions is not None:
+        inspect_file_of = functions.inspect_file
+        return _inspected(path, lambda result: int(inspect_file_of(encoded, result)), library)
     info = inspect_file(encoded, library)
     if info is None:
         raise open_error(path, why_open_fails(_local_path(path)))
     if not info.first_data_line:
         raise AsciiImageContentError(ASCII_IMAGE_NO_DATA_LINE, path, detail=_NO_DATA_LINE)
     return info
+
+
+def _inspected(
+    path: Any, call: Callable[[Any], int], library: Optional[LibraryName], source: Optional[StreamSource] = None
+) -> AsciiImageInfo:
+    """The inspection by a sources library entry, or its failure."""
+    status, info = inspect_with(call, library)
+    if source is not None:
+        source.raise_error()
+    if status == ASCII_IMAGE_OPEN_FAILED:
+        raise open_error(path, why_open_fails(_local_path(path)) if not _is_stream(path) else None)
+    if status == ASCII_IMAGE_OUT_OF_MEMORY:
+        raise MemoryError(status_text(status))
+    if status != ASCII_IMAGE_OK:
+        raise AsciiImageContentError(status, path)
+    assert info is not None
+    if not info.first_data_line:
+        raise AsciiImageContentError(ASCII_IMAGE_NO_DATA_LINE, path, detail=_NO_DATA_LINE)
+    return info
+
+
+def _is_stream(path: object) -> bool:
+    """A file object rather than a name: a bytes argument stays a path, as
+    the os functions take it."""
+    return not isinstance(path, (str, bytes, os.PathLike)) and hasattr(path, "read")
+
+
+def _compressed_with(path: PathName, library: Optional[LibraryName]) -> Optional[Functions]:
+    """The sources library, where the file is compressed and the library is
+    installed; None for a plain file, which the reader reads itself."""
+    functions = sources(library)
+    if functions is None or not compressed(functions, _local_path(path)):
+        return None
+    return functions
 
 
 def _refuse_all_but_regular_files(path: PathName) -> None:
@@ -230,13 +279,29 @@ def read_ascii_image(
     fill first: the error's values is None. The failure of a read of a pipe
     or a device is not located (its input is gone), and Ctrl-C ends the
     wait for its input.
+
+    path may also be a binary file object (io.BytesIO, an open file, an
+    fsspec file), read from its position on: by its bytes in memory where it
+    exposes them, else by its readinto() or read() as the library asks for
+    bytes; without counts it is inspected first, so it must then expose its
+    bytes or be seekable. A file compressed with gzip, xz, zstd or bzip2
+    (told by its first bytes, not its name), as a path or a file object, is
+    read as its content in constant memory. Both need the sources library
+    (see load_library); damaged compressed data raises ValueError
+    (ASCII_IMAGE_CORRUPT_STREAM), and an exception of the file object is
+    raised as it was.
     """
+    if _is_stream(path):
+        return _read_stream(path, field_counts, extents, fill, library)
     encoded = _encode_path(path)
     fill = _fill_value(fill)
     counts = None if field_counts is None else _int32_arguments(field_counts, 3, 0, "field_counts")
     dimensions = None if extents is None else _int32_arguments(extents, 2, 1, "extents")
     if counts is None or dimensions is None:
         counts, dimensions = _found_counts(path, counts, dimensions, library)
+    assert counts is not None and dimensions is not None
+    chosen_counts: List[int] = counts
+    chosen_dimensions: List[int] = dimensions
     fields_per_line, data_line_count = _shape(counts, dimensions)  # a bad shape fails before the library is loaded
     if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int) or threads < 1):
         raise ValueError("threads must be None or a whole number of 1 or more, not %r" % (threads,))
@@ -244,15 +309,32 @@ def read_ascii_image(
     found = _stat(path)
     regular = found is not None and stat.S_ISREG(found.st_mode)
     streamed = found is not None and not regular and not stat.S_ISDIR(found.st_mode)
+    functions = _compressed_with(path, library) if regular else None
+    if functions is not None:
+        locate_file = functions.locate_file
+        values, status = _call(functions.read_file, encoded, chosen_counts, chosen_dimensions, fill)
+        if status != ASCII_IMAGE_OK:
+            raise _failure(
+                status,
+                path,
+                encoded,
+                values,
+                fields_per_line,
+                data_line_count,
+                library,
+                locate=lambda: locate_with(
+                    lambda result: int(locate_file(encoded, fields_per_line, data_line_count, result))
+                ),
+            )
+        return values
     if regular and not _can_fill(found.st_size, fields_per_line, data_line_count):  # type: ignore[union-attr]
         unfillable = _unfillable(path, encoded, fields_per_line, data_line_count, library)
         if unfillable is not None:
             raise unfillable
-    taken, lines = counts, dimensions  # as they are now, for the call below
     if streamed:  # a pipe or a device, which may wait for ever for input
-        values, status = _interruptible(lambda: _call(function, encoded, taken, lines, fill))
+        values, status = _interruptible(_call, function, encoded, chosen_counts, chosen_dimensions, fill)
     elif regular and threads != 1:
-        values, status = _call_in_parts(function, encoded, counts, dimensions, fill, threads, library)
+        values, status = _call_in_parts(function, encoded, chosen_counts, chosen_dimensions, fill, threads, library)
     else:
         values, status = _call(function, encoded, counts, dimensions, fill)
     if status != ASCII_IMAGE_OK:
@@ -288,7 +370,7 @@ def _can_fill(size: int, fields_per_line: int, data_line_count: int) -> bool:
 
 def _unfillable(
     path: PathName, encoded: bytes, fields_per_line: int, data_line_count: int, library: Optional[LibraryName]
-) -> Optional[AsciiImageError]:
+) -> Optional[Union[AsciiImageError, MemoryError]]:
     """The error of a read whose counts ask for more than the regular file
     can hold, found by the inspection library without the array a read
     would allocate and fill first (4 GiB for 2**29 lines of one field). None
@@ -305,17 +387,17 @@ def _unfillable(
     return _failure(failure.status, path, encoded, None, fields_per_line, data_line_count, library, failure)
 
 
-def _interruptible(call: Callable[[], Tuple[Planes, int]]) -> Tuple[Planes, int]:
-    """call() on a thread of its own, waited for here in short steps, so
-    that Ctrl-C ends the wait: a FIFO without writer blocks the library's
-    open and read, which nothing interrupts. On KeyboardInterrupt the call
+def _interruptible(call: Callable[..., Tuple[Planes, int]], *arguments: Any) -> Tuple[Planes, int]:
+    """call(*arguments) on a thread of its own, waited for here in short
+    steps, so that Ctrl-C ends the wait: a FIFO without writer blocks the
+    library's open and read, which nothing interrupts. On KeyboardInterrupt the call
     goes on until its input ends; the array stays alive for it."""
     result: List[Tuple[Planes, int]] = []
     errors: List[BaseException] = []
 
     def run() -> None:
         try:
-            result.append(call())
+            result.append(call(*arguments))
         except BaseException as error:  # raised again on the caller's thread
             errors.append(error)
 
@@ -334,7 +416,12 @@ def _found_counts(
     """The counts that the caller left out, from the inspection: the
     suggested fields per line only where they read every number, the data
     lines wherever some data line holds a number."""
-    info = inspect(path, library)
+    return _counts_from(path, inspect(path, library), counts, dimensions)
+
+
+def _counts_from(
+    path: Any, info: AsciiImageInfo, counts: Optional[List[int]], dimensions: Optional[List[int]]
+) -> Tuple[List[int], List[int]]:
     if counts is None:
         if not info.reads_all:
             raise _refusal(path, info)
@@ -456,6 +543,44 @@ def _shape(counts: List[int], dimensions: List[int]) -> Tuple[int, int]:
     )
 
 
+def _read_stream(
+    stream: Any, field_counts: Optional[Counts], extents: Optional[Counts], fill: float, library: Optional[LibraryName]
+) -> Planes:
+    """read_ascii_image of a binary file object, by the sources library."""
+    fill = _fill_value(fill)
+    counts = None if field_counts is None else _int32_arguments(field_counts, 3, 0, "field_counts")
+    dimensions = None if extents is None else _int32_arguments(extents, 2, 1, "extents")
+    with StreamSource(stream, sources(library, required=True)) as source:  # type: ignore[arg-type]
+        if counts is None or dimensions is None:
+            if not source.rewind():
+                raise ValueError(
+                    "the file object can be read once only (it cannot seek), so its counts cannot be found "
+                    "without consuming it; give field_counts and extents"
+                )
+            info = _inspected(stream, source.inspect, library, source)
+            source.rewind()
+            counts, dimensions = _counts_from(stream, info, counts, dimensions)
+        fields_per_line, data_line_count = _shape(counts, dimensions)
+        values = numpy.full((max(fields_per_line, 0), max(data_line_count, 0)), fill, dtype=numpy.float64)
+        pointer = values.ctypes.data_as(ctypes.POINTER(ctypes.c_double)) if values.size else None
+        status = source.read(counts, dimensions, pointer)
+        source.raise_error()
+        if status == ASCII_IMAGE_OK:
+            return values
+        can_locate = status in (ASCII_IMAGE_MISSING_FIELD, ASCII_IMAGE_SHORT_FILE) and source.rewind()
+        raise _failure(
+            status,
+            stream,
+            b"",
+            values,
+            fields_per_line,
+            data_line_count,
+            library,
+            can_locate=can_locate,
+            locate=lambda: locate_with(lambda result: source.locate(fields_per_line, data_line_count, result)),
+        )
+
+
 def read_many(
     paths: Iterable[PathName],
     field_counts: Optional[Counts] = None,
@@ -506,7 +631,8 @@ def _failure(
     library: Optional[LibraryName],
     failure: Optional[Failure] = None,
     can_locate: bool = True,
-) -> AsciiImageError:
+    locate: Optional[Callable[[], Optional[Failure]]] = None,
+) -> Union[AsciiImageError, MemoryError]:
     """The exception for a failure status, with what the file shows about
     it: the operating system's reason for an open failure, the data line at
     fault for the others, found by the inspection library (failure, when
@@ -517,9 +643,16 @@ def _failure(
         return open_error(path, why_open_fails(_local_path(path)) if can_locate else None, values)
     if status == ASCII_IMAGE_NO_DATA_LINE:
         return AsciiImageContentError(status, path, values, detail=_NO_DATA_LINE)
+    if status == ASCII_IMAGE_OUT_OF_MEMORY:
+        return MemoryError(status_text(status))
+    if status not in (ASCII_IMAGE_MISSING_FIELD, ASCII_IMAGE_SHORT_FILE):  # a damaged stream: nothing to locate
+        return AsciiImageContentError(status, path, values)
     if failure is None and can_locate:
         try:
-            failure = locate_failure(encoded, fields_per_line, data_line_count, library)
+            if locate is None:
+                failure = locate_failure(encoded, fields_per_line, data_line_count, library)
+            else:
+                failure = locate()
         except OSError:  # no inspection library: the status alone
             failure = None
     if failure is None or failure.status != status:  # the file changed since

@@ -36,10 +36,20 @@ read_outcome outcome_of(const number_places &places, const run_totals &counted, 
 }
 
 // Whether a kind, where it occurs, keeps any counts from reading the file
-// as it is meant. Lines after the data are never read; a tab that hides no
-// number changes no number.
-bool blocks(std::int32_t kind, const run_totals &counted) {
-    return kind != mistake_kind::trailing_lines && (kind != mistake_kind::tab || counted.hidden != 0);
+// as it is meant: all but lines after the data, which are never read. (A
+// tab is listed only where it splits a cell.)
+bool blocks(std::int32_t kind) { return kind != mistake_kind::trailing_lines; }
+
+// The listed mistake that blocks first.
+void find_blocking_mistake(const image_inspection &result, advice_facts *advice) {
+    for (std::int32_t kind = 1; kind < static_cast<std::int32_t>(k_mistake_kinds); ++kind) {
+        const mistake_lines &where = result.mistakes[kind];
+        if (where.lines != 0 && blocks(kind) &&
+            (advice->blocking_line == 0 || where.first_line < advice->blocking_line)) {
+            advice->blocking_kind = kind;
+            advice->blocking_line = where.first_line;
+        }
+    }
 }
 
 } // namespace
@@ -49,18 +59,12 @@ void advise(inspector *state) {
     const run_totals &counted = state->counted.totals;
     advice_facts &advice = result->advice;
     advice.numbers = counted.fields - counted.fields_without_number + counted.hidden;
-    for (std::int32_t kind = 1; kind < static_cast<std::int32_t>(k_mistake_kinds); ++kind) {
-        const mistake_lines &where = result->mistakes[kind];
-        if (where.lines != 0 && blocks(kind, counted) &&
-            (advice.blocking_line == 0 || where.first_line < advice.blocking_line)) {
-            advice.blocking_kind = kind;
-            advice.blocking_line = where.first_line;
-        }
-    }
+    // With nothing to read, no mistake keeps a read from reading it.
     if (counted.lines == 0 && !state->stopped_at_limit) {
         advice.advice = ASCII_IMAGE_ADVICE_NOTHING_TO_READ;
         return;
     }
+    find_blocking_mistake(*result, &advice);
     if (state->stopped_at_limit || counted.lines > INT32_MAX ||
         mistake(*result, mistake_kind::decimal_comma).lines != 0) {
         advice.advice = ASCII_IMAGE_ADVICE_NO_COUNTS;

@@ -10,17 +10,18 @@ namespace quor::inspection {
 
 namespace {
 
-// The lines without a number among the first counted data lines, past the
+// The lines of `kind` among the first counted data lines, past the
 // `header` lines, before those found while reading.
-void note_leading_lines_without_number(inspector *state, std::uint64_t header) {
+template <class line_test>
+void note_leading_lines(inspector *state, std::uint64_t header, mistake_kind kind, line_test holds) {
     mistake_lines early{};
     const std::uint64_t counted = std::min<std::uint64_t>(state->leading_count, state->counted.totals.lines);
     for (std::uint64_t k = header; k < counted; ++k) {
-        if (state->leading[k].with_number == 0) {
+        if (holds(state->leading[k])) {
             note(&early, state->result->first_data_line + k);
         }
     }
-    mistake_lines *const later = mistake_of(state, mistake_kind::line_without_number);
+    mistake_lines *const later = mistake_of(state, kind);
     if (early.lines != 0) {
         early.lines += later->lines;
         *later = early;
@@ -66,6 +67,16 @@ mistake_lines lines_with_few_fields(const number_places &places, std::uint64_t f
 void finish(inspector *state, bool ended_by_end_of_file_byte) {
     add_waiting_repeated_lines(state);
     image_inspection *const result = state->result;
+    if (state->not_text) {
+        // What a reader makes of a compressed or binary file says nothing
+        // of it: it is named as what it is, and nothing else.
+        *result = image_inspection{};
+        note(&result->mistakes[mistake_kind::not_text], 1);
+        result->advice.advice = ASCII_IMAGE_ADVICE_NO_COUNTS;
+        result->advice.blocking_kind = mistake_kind::not_text;
+        result->advice.blocking_line = 1;
+        return;
+    }
     const run_totals &counted = state->counted.totals;
     result->data_lines = counted.lines;
     result->trailing_lines = state->waiting.totals.lines;
@@ -95,7 +106,12 @@ void finish(inspector *state, bool ended_by_end_of_file_byte) {
         if (header != 0) {
             mistakes[mistake_kind::unmarked_header] = mistake_lines{result->first_data_line, header};
         }
-        note_leading_lines_without_number(state, header);
+        note_leading_lines(state, header, mistake_kind::line_without_number,
+                           [](const leading_line &line) { return line.with_number == 0; });
+        note_leading_lines(state, header, mistake_kind::empty_cell,
+                           [](const leading_line &line) { return line.empty_cell; });
+        note_leading_lines(state, header, mistake_kind::text_after_number,
+                           [](const leading_line &line) { return line.text_after_number; });
         mistakes[mistake_kind::few_fields] = lines_with_few_fields(state->places, state->places.max_needed);
         fields_per_line_facts &fields = result->fields_per_line;
         fields.first = state->first_fields;

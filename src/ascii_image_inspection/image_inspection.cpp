@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "binary_bytes.h"
 #include "findings.h"
 #include "platform/file_source.h"
 #include "roads.h"
@@ -18,12 +19,19 @@ namespace {
 
 using inspection::inspector;
 
-// Whether the inspection stops: a pipe or device is read up to the input
-// limit, and what it holds beyond that is not looked at.
-bool at_input_limit(inspector *state, std::size_t bytes) {
-    state->bytes += bytes;
+// Whether the inspection stops after the bytes [begin, begin + length): at
+// once where the first bytes are no text, and a pipe or device at the input
+// limit, where what it holds beyond is not looked at.
+bool stops_after(inspector *state, const unsigned char *begin, std::size_t length) {
+    if (state->bytes < inspection::k_text_sample_size) {
+        state->not_text = state->not_text || (state->bytes == 0 && inspection::has_binary_signature(begin, length));
+        const std::size_t room = inspection::k_text_sample_size - static_cast<std::size_t>(state->bytes);
+        inspection::add_to_sample(&state->sample, begin, length < room ? length : room);
+        state->not_text = state->not_text || (length >= room && inspection::looks_binary(state->sample));
+    }
+    state->bytes += length;
     state->stopped_at_limit = !state->regular && state->bytes >= ASCII_IMAGE_INSPECTION_INPUT_LIMIT;
-    return state->stopped_at_limit;
+    return state->not_text || state->stopped_at_limit;
 }
 
 // The data lines of a run of whole lines in the block, [begin, end): each
@@ -74,9 +82,9 @@ bool inspect_image_source(const byte_source &source, bool regular, image_inspect
             const unsigned char *const whole = whole_lines_end(&reader);
             if (reader.next < whole) {
                 inspect_run(&state, reader, reader.next, whole);
-                const auto bytes = static_cast<std::size_t>(whole - reader.next);
+                const unsigned char *const run = reader.next;
                 reader.next = whole;
-                if (at_input_limit(&state, bytes)) {
+                if (stops_after(&state, run, static_cast<std::size_t>(whole - run))) {
                     break;
                 }
                 continue;
@@ -86,10 +94,11 @@ bool inspect_image_source(const byte_source &source, bool regular, image_inspect
             break;
         }
         inspection::inspect_line(&state, reader, line);
-        if (at_input_limit(&state, static_cast<std::size_t>(line.end - line.begin))) {
+        if (stops_after(&state, line.begin, static_cast<std::size_t>(line.end - line.begin))) {
             break;
         }
     }
+    state.not_text = state.not_text || inspection::looks_binary(state.sample);
     inspection::finish(&state, reader.ended_by_end_of_file_byte);
     std::free(space);
     return true;

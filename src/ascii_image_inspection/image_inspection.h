@@ -17,7 +17,7 @@
 namespace quor {
 
 // Mistakes are indexed by their ASCII_IMAGE_MISTAKE_* kind; entry 0 is none.
-inline constexpr std::size_t k_mistake_kinds = ASCII_IMAGE_MISTAKE_INPUT_LIMIT + 1;
+inline constexpr std::size_t k_mistake_kinds = ASCII_IMAGE_MISTAKE_NOT_TEXT + 1;
 
 // Where a mistake occurs: the first line (from 1; 0 when it never occurs)
 // and the number of lines.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image_inspection.h"
+#include "inspection_hand_out.h"
 #include "quor_ascii_image_inspection.h"
 
 namespace {
@@ -66,33 +67,49 @@ void fill(const quor::image_inspection &facts, ascii_image_inspection *result) {
 
 } // namespace
 
+bool quor::takes_inspection(const ascii_image_inspection *result) {
+    return result != nullptr && result->struct_size >= ASCII_IMAGE_INSPECTION_STRUCT_SIZE_1;
+}
+
+bool quor::takes_failure(const ascii_image_failure *failure) {
+    return failure != nullptr && failure->struct_size >= sizeof(struct ascii_image_failure);
+}
+
+void quor::hand_out_inspection(const image_inspection &facts, ascii_image_inspection *result) {
+    ascii_image_inspection full{};
+    fill(facts, &full);
+    hand_out(full, result, result->struct_size);
+}
+
+void quor::hand_out_failure(const read_failure &found, ascii_image_failure *failure) {
+    const ascii_image_failure full{0, found.status, found.data_line, found.line, found.fields, found.fields_needed};
+    hand_out(full, failure, failure->struct_size);
+}
+
 extern "C" {
 
 int32_t QUOR_ASCII_IMAGE_CALL inspect_ascii_image(const char *path, struct ascii_image_inspection *result) {
-    if (result == nullptr || result->struct_size < ASCII_IMAGE_INSPECTION_STRUCT_SIZE_1) {
+    if (!quor::takes_inspection(result)) {
         return ASCII_IMAGE_INSPECTION_BAD_STRUCT;
     }
     quor::image_inspection facts{};
     if (!quor::inspect_image(path, &facts)) {
         return ASCII_IMAGE_INSPECTION_OPEN_FAILED;
     }
-    ascii_image_inspection full{};
-    fill(facts, &full);
-    hand_out(full, result, result->struct_size);
+    quor::hand_out_inspection(facts, result);
     return ASCII_IMAGE_INSPECTION_OK;
 }
 
 int32_t QUOR_ASCII_IMAGE_CALL locate_ascii_image_failure(const char *path, int64_t fields_per_line,
                                                          int64_t data_line_count, struct ascii_image_failure *failure) {
-    if (failure == nullptr || failure->struct_size < sizeof(struct ascii_image_failure)) {
+    if (!quor::takes_failure(failure)) {
         return ASCII_IMAGE_INSPECTION_BAD_STRUCT;
     }
     const quor::read_failure found = quor::locate_failure(path, fields_per_line, data_line_count);
     if (found.status == ASCII_IMAGE_OPEN_FAILED) {
         return ASCII_IMAGE_INSPECTION_OPEN_FAILED;
     }
-    const ascii_image_failure full{0, found.status, found.data_line, found.line, found.fields, found.fields_needed};
-    hand_out(full, failure, failure->struct_size);
+    quor::hand_out_failure(found, failure);
     return ASCII_IMAGE_INSPECTION_OK;
 }
 

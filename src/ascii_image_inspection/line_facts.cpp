@@ -22,14 +22,12 @@ bool converts_to_number(const unsigned char *field, const unsigned char *readabl
     return convert_field(field, readable, &value).stored;
 }
 
-// The numbers of [begin, end) that only a split at tabs too would find: of
-// the pieces between delimiters and tabs, those that hold a number (after
-// white space of their own), less the `with_number` fields that do.
-std::uint64_t numbers_after_tabs(const unsigned char *begin, const unsigned char *end, const unsigned char *readable,
-                                 std::uint64_t with_number) {
-    std::uint64_t pieces = 0;
+tab_pieces pieces_between_tabs(const unsigned char *begin, const unsigned char *end, const unsigned char *readable) {
+    tab_pieces pieces{0, false};
+    std::uint64_t in_field = 0;
     for (const unsigned char *p = begin; p < end;) {
         if (has_class(*p, k_delimiter) || *p == '\t') {
+            in_field = *p == '\t' ? in_field : 0;
             ++p;
             continue;
         }
@@ -41,9 +39,12 @@ std::uint64_t numbers_after_tabs(const unsigned char *begin, const unsigned char
         while (start < p && *start >= 0x0A && *start <= 0x0D) {
             ++start;
         }
-        pieces += start < p && holds_number(start, readable) ? 1 : 0;
+        if (start < p) {
+            pieces.split = pieces.split || in_field++ != 0;
+            pieces.numbers += holds_number(start, readable) ? 1 : 0;
+        }
     }
-    return pieces > with_number ? pieces - with_number : 0;
+    return pieces;
 }
 
 // Looks at the delimiters [run, field) that stand between two fields, or
@@ -54,7 +55,14 @@ void note_delimiters(data_line_facts *facts, const unsigned char *run, const uns
     const auto length = static_cast<std::size_t>(field - run);
     if (length == 1 && *run != ',') {
         facts->plain_separator = facts->plain_separator || (after_field && before_field);
+        facts->empty_cell = facts->empty_cell || (!after_field && before_field && *run != ' ');
         return;
+    }
+    if (before_field) {
+        // Delimiters other than spaces: one more than a field's end needs
+        // stands around a cell that holds nothing.
+        const auto separators = static_cast<std::size_t>(field - run - std::count(run, field, ' '));
+        facts->empty_cell = facts->empty_cell || separators >= (after_field ? 2U : 1U);
     }
     // Mostly a comma and a space: a call to memchr costs more than the look.
     const bool comma = std::find(run, field, ',') != field;
@@ -62,6 +70,32 @@ void note_delimiters(data_line_facts *facts, const unsigned char *run, const uns
     facts->digit_comma = facts->digit_comma || between_digits;
     facts->delimiter_comma = facts->delimiter_comma || (comma && !between_digits);
     facts->plain_separator = facts->plain_separator || (!comma && after_field && before_field);
+}
+
+// Whether the number at the start of the field [field, end) ends before the
+// field does. A field of digits alone (after its sign) is a number to its
+// end; any other is asked of the conversion. A carriage return that the
+// translation drops before the line feed is no part of the field.
+bool number_ends_early(const unsigned char *field, const unsigned char *end, bool in_block,
+                       const unsigned char *readable) {
+    if (in_block && *end == '\n' && end - field >= 2 && end[-1] == '\r') {
+        --end;
+    }
+    const unsigned char *p = field + (*field == '-' || *field == '+' ? 1 : 0);
+    while (p < end && is_digit(*p)) {
+        ++p;
+    }
+    if (p == end) {
+        return false;
+    }
+    // A number that ends at a tab or a lone carriage return is their mistake.
+    double value = 0;
+    const unsigned char *const number_end = convert_field(field, readable, &value).number_end;
+    // The conversion takes an exponent mark with no digit after it ("3e",
+    // "3e+") as part of the number; a person sees no plain number there.
+    const unsigned char last = number_end[-1];
+    const bool bare_exponent = (last | 0x20) == 'e' || last == '+' || last == '-';
+    return bare_exponent || (number_end != end && *number_end != '\t' && *number_end != '\r');
 }
 
 // Splits the data line at `begin` as the reader does: fields are runs of
@@ -89,9 +123,14 @@ data_line_facts examine_data_line(const unsigned char *begin, const unsigned cha
             p += dropped_return ? 1 : 0;
             break;
         }
-        facts.with_number += holds_number(p, readable) ? 1 : 0;
+        const unsigned char *const field = p;
+        const bool number = holds_number(field, readable);
+        facts.with_number += number ? 1 : 0;
         ++facts.fields;
         last_field_end = p = find_field_end(p);
+        if (number && !facts.text_after_number) {
+            facts.text_after_number = number_ends_early(field, p, in_block, readable);
+        }
         if (has_class(*p, k_content_end)) {
             break;
         }
@@ -112,9 +151,12 @@ data_line_facts examine_data_line(const unsigned char *begin, const unsigned cha
     // carriage return dropped before it.
     const bool dropped = in_block && *line_feed == '\n' && line_feed != begin && line_feed[-1] == '\r';
     const unsigned char *const text_end = facts.zero_byte ? p : content_line_feed ? line_feed - (dropped ? 1 : 0) : p;
+    facts.text_end = text_end;
     if (rare.tab) {
         facts.tab = std::memchr(begin, '\t', static_cast<std::size_t>(text_end - begin)) != nullptr;
-        facts.hidden = facts.tab ? numbers_after_tabs(begin, text_end, readable, facts.with_number) : 0;
+        if (facts.tab) {
+            note_tab_pieces(&facts, pieces_between_tabs(begin, text_end, readable));
+        }
     }
     if (rare.carriage_return) {
         const unsigned char *const kept_end = dropped ? line_feed - 1 : facts.end;

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "base/bit_scan.h"
+#include "base/byte_class.h"
+#include "base/byte_lanes.h"
 #include "base/inline_hints.h"
 #include "kernel/word_digits.h"
 #include "text/line_reader.h"
@@ -20,8 +22,6 @@ namespace quor::inspection {
 // A line of at most k_line_limit bytes has at most this many fields: one
 // byte each, a delimiter between two.
 constexpr std::size_t k_max_fields = (k_line_limit + 1) / 2;
-
-constexpr bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Which bytes that need a look of their own a stretch of lines may hold.
 // A run of whole lines is searched for them once, as a whole, so that the
@@ -44,6 +44,7 @@ struct data_line_facts {
     const unsigned char *end;         // just past the line
     const unsigned char *begin;       // the line's first byte
     const unsigned char *content_end; // the line feed or zero byte that ends its content
+    const unsigned char *text_end;    // the end of its text (examine_data_line only)
     std::uint64_t hidden;             // numbers a person sees that no field of a read begins with (after a tab)
     std::uint64_t fields;
     std::uint64_t taken;       // fields a read takes: a lone line feed too
@@ -51,17 +52,13 @@ struct data_line_facts {
     bool zero_byte;
     bool carriage_return; // one that the translation keeps
     bool tab;
-    bool digit_comma;     // a comma alone between two digits
-    bool plain_separator; // delimiters without a comma between two fields
-    bool delimiter_comma; // any other comma
+    bool tab_splits;        // a tab between two pieces of one field
+    bool digit_comma;       // a comma alone between two digits
+    bool plain_separator;   // delimiters without a comma between two fields
+    bool delimiter_comma;   // any other comma
+    bool empty_cell;        // delimiters around a cell that holds nothing, before a field
+    bool text_after_number; // a field whose number ends before the field does
 };
-
-// Lanes of `word` equal to `byte`: the top bit of each such lane set. Lanes
-// above the first such lane may be set too (a borrow), never below it.
-constexpr std::uint64_t lanes_equal(std::uint64_t word, unsigned char byte) {
-    const std::uint64_t x = word ^ (0x0101010101010101U * byte);
-    return (x - 0x0101010101010101U) & ~x & 0x8080808080808080U;
-}
 
 // The end of the field at `field`, as skip_field_rest finds it (the first
 // delimiter, line feed or zero byte), eight bytes at a time: a field that
@@ -70,8 +67,9 @@ constexpr std::uint64_t lanes_equal(std::uint64_t word, unsigned char byte) {
 inline const unsigned char *find_field_end(const unsigned char *field) {
     for (const unsigned char *p = field;; p += 8) {
         const std::uint64_t word = load_word(p);
-        const std::uint64_t ends = lanes_equal(word, ' ') | lanes_equal(word, ',') | lanes_equal(word, ';') |
-                                   lanes_equal(word, ':') | lanes_equal(word, '\n') | lanes_equal(word, 0);
+        const std::uint64_t ends = lowest_lanes_equal(word, ' ') | lowest_lanes_equal(word, ',') |
+                                   lowest_lanes_equal(word, ';') | lowest_lanes_equal(word, ':') |
+                                   lowest_lanes_equal(word, '\n') | lowest_lanes_equal(word, 0);
         if (ends != 0) {
             return p + lowest_set_bit(ends) / 8;
         }
@@ -89,11 +87,22 @@ QUOR_ALWAYS_INLINE bool holds_number(const unsigned char *field, const unsigned 
     return is_digit(field[sign ? 1 : 0]) || converts_to_number(field, readable);
 }
 
-// The numbers of [begin, end) that only a split at tabs too would find: of
-// the pieces between delimiters and tabs, those that hold a number (after
-// white space of their own), less the `with_number` fields that do.
-std::uint64_t numbers_after_tabs(const unsigned char *begin, const unsigned char *end, const unsigned char *readable,
-                                 std::uint64_t with_number);
+// The text of [begin, end) split at tabs as well as at delimiters, as a
+// person reads it: the pieces that hold a number (after white space of
+// their own), and whether a tab splits a field into two pieces or more,
+// which moves every field after it.
+struct tab_pieces {
+    std::uint64_t numbers;
+    bool split;
+};
+
+tab_pieces pieces_between_tabs(const unsigned char *begin, const unsigned char *end, const unsigned char *readable);
+
+// The numbers only a split at tabs finds, and whether a tab splits a cell.
+inline void note_tab_pieces(data_line_facts *facts, const tab_pieces &pieces) {
+    facts->hidden = pieces.numbers > facts->with_number ? pieces.numbers - facts->with_number : 0;
+    facts->tab_splits = pieces.split;
+}
 
 // Looks at the delimiters [run, field) that stand between two fields, or
 // before the first (`after_field` false) or after the last (`field` at the

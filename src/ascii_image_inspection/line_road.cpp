@@ -52,7 +52,12 @@ void inspect_line(inspector *state, const line_reader &reader, const line_view &
         // A byte-order mark is three bytes of the first field: where a
         // number follows it, a person sees that number and a read does not.
         note(mistake_of(state, mistake_kind::byte_order_mark), number);
-        facts.hidden += !holds_number(line.begin, readable) && holds_number(line.begin + 3, readable) ? 1 : 0;
+        if (facts.tab) {
+            // The pieces a tab splits off are counted again without the mark.
+            note_tab_pieces(&facts, pieces_between_tabs(line.begin + 3, facts.text_end, readable));
+        } else {
+            facts.hidden += !holds_number(line.begin, readable) && holds_number(line.begin + 3, readable) ? 1 : 0;
+        }
     }
     add_data_line(state, facts, number, readable);
 }

@@ -41,6 +41,16 @@ constexpr mistake_words k_words[] = {
      "give every data line the same fields, or split the file where the count changes"},
     {"input_limit", "a pipe or device went on past the input limit: only its first 256 MiB were inspected",
      "inspect a regular file"},
+    {"empty_cell",
+     "an empty cell (\",,\", \", ,\" or a \",\" that starts the line): no field stands for it, so every number "
+     "after it moves one field to the left",
+     "write nan in each empty cell"},
+    {"text_after_number",
+     "text after a number in a field (a date, hex, a unit, a Fortran 'D' exponent): a read takes the field's "
+     "leading number alone",
+     "write each cell as one plain decimal number, or split the text into fields of its own"},
+    {"not_text", "not a text file: its bytes are those of a compressed or binary format, not of numbers",
+     "decompress or convert the file to text first"},
 };
 
 constexpr int32_t k_kind_count = static_cast<int32_t>(sizeof k_words / sizeof k_words[0]);

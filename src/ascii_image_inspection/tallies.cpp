@@ -138,4 +138,13 @@ void add_waiting_repeated_lines(inspector *state) {
     state->repeated.fields = 0;
 }
 
+void note_odd_cells(inspector *state, bool empty_cell, bool text_after_number, std::uint64_t line) {
+    if (empty_cell) {
+        note(mistake_of(state, mistake_kind::empty_cell), line);
+    }
+    if (text_after_number) {
+        note(mistake_of(state, mistake_kind::text_after_number), line);
+    }
+}
+
 } // namespace quor::inspection

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "base/inline_hints.h"
+#include "binary_bytes.h"
 #include "image_inspection.h"
 #include "kernel/batch_kernel_sets.h"
 #include "line_facts.h"
@@ -31,6 +32,9 @@ enum mistake_kind : std::int32_t {
     line_without_number = ASCII_IMAGE_MISTAKE_LINE_WITHOUT_NUMBER,
     few_fields = ASCII_IMAGE_MISTAKE_FEW_FIELDS,
     input_limit = ASCII_IMAGE_MISTAKE_INPUT_LIMIT,
+    empty_cell = ASCII_IMAGE_MISTAKE_EMPTY_CELL,
+    text_after_number = ASCII_IMAGE_MISTAKE_TEXT_AFTER_NUMBER,
+    not_text = ASCII_IMAGE_MISTAKE_NOT_TEXT,
 };
 
 inline void note(mistake_lines *mistake, std::uint64_t line) {
@@ -93,7 +97,7 @@ QUOR_ALWAYS_INLINE void add_line(data_run *run, const data_line_facts &facts, st
     if (totals.first_change_line == 0 && facts.fields != first_fields) {
         totals.first_change_line = line;
     }
-    if (facts.tab) {
+    if (facts.tab_splits) {
         note(&totals.tab, line);
     }
     if (looks_decimal_comma(facts)) {
@@ -115,9 +119,13 @@ std::uint64_t most_common_field_count(const data_run &run);
 
 // The first data lines, which may be a header without '#' or '*'.
 inline constexpr std::size_t k_leading_lines = 8;
+// The mistakes of a cell are judged once the header is known: a header
+// line holds no cells.
 struct leading_line {
     std::uint64_t fields;
     std::uint64_t with_number;
+    bool empty_cell;
+    bool text_after_number;
 };
 
 // Where the numbers of the counted data lines stand, for the numbers that
@@ -171,6 +179,8 @@ struct inspector {
     std::uint64_t bytes = 0; // the bytes of the lines taken so far
     bool regular = true;     // a disk file: read to its end, whatever its size
     bool stopped_at_limit = false;
+    bool not_text = false; // the first bytes are those of a compressed or binary file
+    text_sample sample;    // of the first bytes
     std::uint64_t first_fields = 0;
     bool first_has_number = false;
     std::uint64_t cut_candidate = 0;                         // a line of k_line_limit bytes without a line feed
@@ -221,6 +231,8 @@ QUOR_NEVER_INLINE void place_numbers_one_by_one(inspector *state, const data_lin
 // The first line of a field count whose fields all hold a number.
 QUOR_NEVER_INLINE void note_first_whole_line(inspector *state, std::uint64_t fields, std::uint64_t line);
 
+QUOR_NEVER_INLINE void note_odd_cells(inspector *state, bool empty_cell, bool text_after_number, std::uint64_t line);
+
 // Most lines cost one count here: the first of each field count is noted.
 QUOR_ALWAYS_INLINE void place_numbers(inspector *state, const data_line_facts &facts, std::uint64_t line,
                                       const unsigned char *readable) {
@@ -243,8 +255,13 @@ QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &f
         state->first_fields = facts.fields;
         state->first_has_number = facts.with_number != 0;
     }
+    // Empty cells matter only where a number comes after them.
+    const bool empty_cell = facts.empty_cell && facts.with_number != 0;
     if (state->leading_count < k_leading_lines) {
-        state->leading[state->leading_count++] = leading_line{facts.fields, facts.with_number};
+        state->leading[state->leading_count++] =
+            leading_line{facts.fields, facts.with_number, empty_cell, facts.text_after_number};
+    } else if (empty_cell || facts.text_after_number) {
+        note_odd_cells(state, empty_cell, facts.text_after_number, line);
     }
     first_lines_taking &firsts = state->firsts;
     if (facts.with_number == 0) {
@@ -266,8 +283,8 @@ QUOR_ALWAYS_INLINE bool is_repeated_line(const inspector &state, const repeated_
                                          const data_line_facts &facts) {
     const run_totals &totals = state.counted.totals;
     return facts.fields == repeated.fields && facts.with_number == facts.fields && facts.taken == facts.fields &&
-           facts.hidden == 0 && !facts.zero_byte && !facts.carriage_return && !facts.tab &&
-           (!facts.delimiter_comma || totals.delimiter_comma.lines != 0) &&
+           facts.hidden == 0 && !facts.zero_byte && !facts.carriage_return && !facts.tab && !facts.empty_cell &&
+           !facts.text_after_number && (!facts.delimiter_comma || totals.delimiter_comma.lines != 0) &&
            (!looks_decimal_comma(facts) || totals.decimal_comma.lines != 0);
 }
 

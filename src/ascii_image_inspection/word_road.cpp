@@ -9,6 +9,8 @@
 
 #include "base/bit_scan.h"
 #include "base/byte_class.h"
+#include "base/byte_lanes.h"
+#include "cell_checks.h"
 #include "kernel/batch_kernel_sets.h"
 #include "roads.h"
 #include "text/field_index.h"
@@ -49,12 +51,14 @@ struct run_masks {
     field_index index;
     std::uint64_t delimiter_comma_lines[k_run_stretches + 1];
     std::uint64_t decimal_comma_lines[k_run_stretches + 1]; // as looks_decimal_comma says
+    std::uint64_t empty_cell_lines[k_run_stretches + 1];    // lines with an empty cell before a field
     std::size_t words;
     bool zero;
     bool tab;
     bool carriage_return;
     bool lone_carriage_return; // one that no line feed follows
     bool comma;
+    bool odd_cells; // cell_checks found a cell that may be odd
 };
 
 // The bits at the line feeds of `line_feeds` whose line holds a bit of
@@ -62,15 +66,8 @@ struct run_masks {
 // ~line_feeds carries into its line feed, once. `carry` takes a line from
 // one word into the next.
 //
-// Carries are words of 0 or 1, summed without a branch: which way they go
-// is a coin's toss in many files.
-QUOR_ALWAYS_INLINE std::uint64_t add_with_carry(std::uint64_t a, std::uint64_t b, std::uint64_t *carry) {
-    const std::uint64_t sum = a + b;
-    const std::uint64_t total = sum + *carry;
-    *carry = static_cast<std::uint64_t>(sum < a) | static_cast<std::uint64_t>(total < sum);
-    return total;
-}
-
+// Carries are words of 0 or 1, summed without a branch (add_with_carry):
+// which way they go is a coin's toss in many files.
 QUOR_ALWAYS_INLINE std::uint64_t line_feeds_of_marked_lines(std::uint64_t marks, std::uint64_t line_feeds,
                                                             std::uint64_t *carry) {
     return add_with_carry(~line_feeds, marks, carry) & line_feeds;
@@ -105,12 +102,17 @@ QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigne
     std::uint64_t commas = 0;
     std::uint64_t lone_returns = 0;
     std::uint64_t return_at_end = 0; // bit 0: the stretch before ends in a carriage return
+    cell_checks cells;
+    std::uint64_t empty_cell_carry = 0;
     for (std::size_t w = 0; w < words; ++w) {
         const unsigned char *const p = begin + k_stretch_size * w;
         const byte_masks bytes = kernels::classify_stretch(p);
         const text_masks text = kernels::classify_text_stretch(p);
         const std::uint64_t kept = w + 1 < words ? ~std::uint64_t{0} : last_kept;
         index_stretch(&masks->index, w, bytes, kept, &boundary_before);
+        const std::uint64_t moved_starts = check_cells(&cells, bytes, text, kept);
+        masks->empty_cell_lines[w] =
+            line_feeds_of_marked_lines(moved_starts, bytes.line_feeds & kept, &empty_cell_carry);
         raw->delimiters[w] = bytes.delimiters & kept;
         raw->digits[w] = text.digits & kept;
         raw->signs[w] = text.signs & kept;
@@ -137,6 +139,7 @@ QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigne
     masks->carriage_return = returns != 0;
     masks->lone_carriage_return = lone_returns != 0;
     masks->comma = commas != 0;
+    masks->odd_cells = cells.odd != 0;
 }
 
 // The comma facts of each line that add_repeated_word reads: by bits,
@@ -208,12 +211,15 @@ QUOR_ALWAYS_INLINE bool add_repeated_word(const inspector &state, const run_mask
 // that ends in a delimiter (or of a blank line). With `returns`, the run
 // holds carriage returns: a start at the one the translation drops before a
 // line feed is that lone line feed too. With `commas`, the delimiters before
-// each field are looked at for decimal commas. Returns the next line's
-// start.
+// each field are looked at for decimal commas. `empty_cell_lines`, where
+// known, marks the line feeds of lines with an empty cell before a field
+// (the road by fields alone takes no run that holds one). Returns the next
+// line's start.
 template <bool returns, bool commas>
-QUOR_ALWAYS_INLINE std::size_t
-inspect_indexed_line(inspector *state, repeated_lines *repeated, const field_index &index, const unsigned char *begin,
-                     std::size_t line, const unsigned char *readable, bool lone_returns) {
+QUOR_ALWAYS_INLINE std::size_t inspect_indexed_line(inspector *state, repeated_lines *repeated,
+                                                    const field_index &index, const unsigned char *begin,
+                                                    std::size_t line, const unsigned char *readable, bool lone_returns,
+                                                    const std::uint64_t *empty_cell_lines) {
     data_line_facts facts{};
     const unsigned char *const line_begin = begin + line;
     bool lone_line_feed = false;
@@ -254,6 +260,7 @@ inspect_indexed_line(inspector *state, repeated_lines *repeated, const field_ind
         note_delimiters_before(&facts, line_begin, text_end, false);
     }
     facts.taken = facts.fields + (lone_line_feed ? 1 : 0);
+    facts.empty_cell = empty_cell_lines != nullptr && ((empty_cell_lines[from / 64] >> (from % 64)) & 1) != 0;
     facts.begin = line_begin;
     facts.content_end = line_feed;
     add_run_line(state, repeated, facts, readable);
@@ -291,7 +298,7 @@ QUOR_ALWAYS_INLINE void inspect_indexed_run(inspector *state, const run_masks &m
         const int last = 63 - zeros_above_highest_bit(line_feeds);
         const std::size_t next = k_stretch_size * w + static_cast<std::size_t>(last) + 1;
         const std::uint64_t up_to_last = (std::uint64_t{2} << last) - 1;
-        const bool odd_lines = (odd_open | (odd & up_to_last)) != 0;
+        const bool odd_lines = (odd_open | (odd & up_to_last)) != 0 || masks.empty_cell_lines[w] != 0;
         odd_open = odd & ~up_to_last;
         if (repeated.fields != pattern_fields) {
             pattern_fields = repeated.fields;
@@ -301,7 +308,7 @@ QUOR_ALWAYS_INLINE void inspect_indexed_run(inspector *state, const run_masks &m
             !add_repeated_word<kernels, commas>(*state, masks, w, &repeated, pattern, &open)) {
             while (line < next) {
                 line = inspect_indexed_line<returns, commas>(state, &repeated, masks.index, begin, line, readable,
-                                                             lone_returns);
+                                                             lone_returns, masks.empty_cell_lines);
             }
             open = static_cast<std::uint64_t>(kernels::count_bits(starts & ~up_to_last));
         }
@@ -321,7 +328,7 @@ struct run_inspection {
         run_masks masks;   // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
         stretch_masks raw; // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
         find_run_masks<kernels>(begin, end, &masks, &raw);
-        if (masks.zero || masks.tab) {
+        if (masks.zero || masks.tab || masks.odd_cells) {
             return false;
         }
         // Once a counted line has a comma used as a delimiter, commas are
@@ -348,8 +355,7 @@ bool holds_lone_carriage_return(const unsigned char *begin, const unsigned char 
     // byte after lane i of the first.
     std::uint64_t lone = 0;
     for (; end - p >= 8; p += 8) {
-        lone |= portable_batch_kernels::lanes_equal(load_word(p), '\r') &
-                ~portable_batch_kernels::lanes_equal(load_word(p + 1), '\n');
+        lone |= lanes_equal(load_word(p), '\r') & ~lanes_equal(load_word(p + 1), '\n');
     }
     if (lone != 0) {
         return true;
@@ -371,17 +377,34 @@ void inspect_run_by_fields(inspector *state, const field_index &index, const uns
     const auto length = static_cast<std::size_t>(end - begin);
     repeated_lines repeated = state->repeated;
     for (std::size_t line = 0; line < length;) {
-        line = inspect_indexed_line<returns, commas>(state, &repeated, index, begin, line, readable, lone_returns);
+        line = inspect_indexed_line<returns, commas>(state, &repeated, index, begin, line, readable, lone_returns,
+                                                     nullptr);
     }
     state->repeated = repeated;
     state->last_complete = true;
+}
+
+// Whether [begin, end) may hold an odd cell (cell_checks.h), for the road
+// that finds no text masks.
+bool holds_odd_cells(const unsigned char *begin, const unsigned char *end) {
+    const auto length = static_cast<std::size_t>(end - begin);
+    const std::size_t words = stretches_of(length);
+    cell_checks cells;
+    std::uint64_t moved_starts = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        const unsigned char *const p = begin + k_stretch_size * w;
+        const std::uint64_t kept = w + 1 < words ? ~std::uint64_t{0} : kept_of_last_stretch(length);
+        moved_starts |= check_cells(&cells, baseline_batch_kernels::classify_stretch(p),
+                                    baseline_batch_kernels::classify_text_stretch(p), kept);
+    }
+    return (cells.odd | moved_starts) != 0;
 }
 
 bool inspect_by_fields(inspector *state, const unsigned char *begin, const unsigned char *end,
                        const unsigned char *readable) {
     const auto length = static_cast<std::size_t>(end - begin);
     field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
-    if (std::memchr(begin, '\t', length) != nullptr ||
+    if (std::memchr(begin, '\t', length) != nullptr || holds_odd_cells(begin, end) ||
         !find_field_index(begin, end, &index, baseline_batch_kernels::classify_stretch)) {
         return false;
     }

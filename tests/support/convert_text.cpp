@@ -9,6 +9,7 @@
 
 #include "number/convert_field.h"
 #include "number/nearest_rounding.h"
+#include "support/terminated_conversion.h"
 
 namespace quor_test {
 namespace {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/image_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,10 @@
 
 #include "quor_ascii_image.h"
 #include "support/bits.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace quor_test {
 
@@ -84,5 +89,21 @@ int open_descriptor_count() {
     return count;
 #endif
 }
+
+#if !defined(_WIN32)
+void write_all(int fd, const std::string &bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return; // the reader has gone: the rest is not wanted
+        }
+        done += static_cast<std::size_t>(count);
+    }
+}
+#endif
 
 } // namespace quor_test

@@ -56,6 +56,12 @@ inline void expect_values(const read_result &result, const std::vector<double> &
 // Number of file descriptors the process has open; -1 where unknown.
 int open_descriptor_count();
 
+#if !defined(_WIN32)
+// Writes all of `bytes` to `fd`, retrying interrupted writes; stops early
+// when a write fails (the reading end has gone).
+void write_all(int fd, const std::string &bytes);
+#endif
+
 } // namespace quor_test
 
 #endif

@@ -19,15 +19,18 @@ struct byte_masks {
     std::uint64_t zeros;
 };
 
-// The bytes of a stretch that the inspection looks at besides
-// (text_stretch_masks): where a field may start a number, and the bytes a
-// likely mistake is made of.
+// The bytes of a stretch that the inspection looks at besides, as a batch
+// kernel's classify_text_stretch gives them: where a field may start a
+// number, and the bytes a likely mistake is made of.
 struct text_masks {
     std::uint64_t digits; // '0' to '9'
     std::uint64_t signs;  // '+' '-'
     std::uint64_t commas;
     std::uint64_t carriage_returns;
     std::uint64_t tabs;
+    std::uint64_t spaces;    // ' ': the delimiter that no empty cell is made of
+    std::uint64_t points;    // '.'
+    std::uint64_t exponents; // 'e' 'E': with the points, where a number's text may go on
 };
 
 } // namespace quor

@@ -4,7 +4,8 @@
 // numbers loaded from their fields' starts into two registers of four
 // lanes, valued as the AVX-512 set values them (avx512_batch_kernels.h)
 // with compare results and blends in place of lane masks, converted from
-// 32 bits and divided by their powers of ten four lanes at a time.
+// 32 bits and divided by their powers of ten four lanes at a time; long
+// numbers four to a register (avx2_long_numbers.h).
 //
 // Each function is compiled for these instructions alone by its attribute,
 // so the rest of the library keeps the baseline, and runs only where the
@@ -19,6 +20,7 @@
 
 #include "base/byte_masks.h"
 #include "base/inline_hints.h"
+#include "kernel/avx2_long_numbers.h"
 #include "kernel/batch_kernels.h"
 #include "kernel/instruction_set.h"
 #include "kernel/processor_features.h"
@@ -31,6 +33,7 @@ namespace quor {
 
 struct avx2_batch_kernels : portable_batch_kernels {
     static constexpr const char *name = "avx2_batch_kernels";
+    static constexpr bool k_long_numbers = true;
 
     static bool runs_on(const batch_kernel_features &features) { return features.avx2; }
 
@@ -78,10 +81,14 @@ struct avx2_batch_kernels : portable_batch_kernels {
         masks->commas |= bits_at(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(',')), at);
         masks->carriage_returns |= bits_at(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')), at);
         masks->tabs |= bits_at(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t')), at);
+        masks->spaces |= bits_at(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')), at);
+        masks->points |= bits_at(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.')), at);
+        masks->exponents |=
+            bits_at(_mm256_cmpeq_epi8(_mm256_or_si256(bytes, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('e')), at);
     }
 
     QUOR_AVX2_TARGET static text_masks classify_text_stretch(const unsigned char *p) {
-        text_masks masks{0, 0, 0, 0, 0};
+        text_masks masks{};
         half_text_masks(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), &masks, 0);
         half_text_masks(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32)), &masks, 32);
         return masks;
@@ -232,6 +239,18 @@ struct avx2_batch_kernels : portable_batch_kernels {
         _mm256_maskstore_pd(slots, low.stored, low_bits);
         _mm256_maskstore_pd(slots + 4, high.stored, high_bits);
         return present & ~stored;
+    }
+
+    QUOR_AVX2_TARGET static std::uint32_t store_long_numbers(const unsigned char *run, const std::uint16_t *offsets,
+                                                             std::uint32_t present, const std::uint64_t *powers,
+                                                             double *slots) {
+        return avx2_long::store_long_numbers(run, offsets, present, powers, slots);
+    }
+
+    QUOR_AVX2_TARGET static std::uint32_t store_long_number_run(const unsigned char *run, const std::uint16_t *offsets,
+                                                                std::uint32_t present, const std::uint64_t *powers,
+                                                                double *slots) {
+        return avx2_long::store_long_number_run(run, offsets, present, powers, slots);
     }
 };
 

@@ -20,6 +20,7 @@
 
 #include "base/byte_masks.h"
 #include "base/inline_hints.h"
+#include "kernel/avx512_lane_bits.h"
 #include "kernel/avx512_long_numbers.h"
 #include "kernel/batch_kernels.h"
 #include "kernel/instruction_set.h"
@@ -105,8 +106,12 @@ struct avx512_batch_kernels : portable_batch_kernels {
         return text_masks{
             _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('0')), _mm512_set1_epi8(10)),
             _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('+')) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('-')),
-            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')), _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
-            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\t'))};
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\t')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('.')),
+            _mm512_cmpeq_epi8_mask(_mm512_or_si512(bytes, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e'))};
     }
 
     // POPCNT comes with these instructions: the builtin becomes it in
@@ -155,13 +160,6 @@ struct avx512_batch_kernels : portable_batch_kernels {
         // are the next word's to judge).
         const std::uint64_t up_to_last = (std::uint64_t{2} << last) - 1;
         return order == ((pattern << (fields - before)) & up_to_last);
-    }
-
-    // The index of the lowest set bit of each 64-bit lane; all ones for a
-    // lane of 0.
-    QUOR_AVX512_TARGET static __m512i lowest_bit_index(__m512i x) {
-        const __m512i lowest = _mm512_and_si512(x, _mm512_sub_epi64(_mm512_setzero_si512(), x));
-        return _mm512_sub_epi64(_mm512_set1_epi64(63), _mm512_lzcnt_epi64(lowest));
     }
 
     // Byte `at` (a byte count per lane) of each lane, 0 where `at` is 8 or more.

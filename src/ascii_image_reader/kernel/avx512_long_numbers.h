@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/avx512_lane_bits.h"
 #include "kernel/batch_kernels.h"
 #include "kernel/instruction_set.h"
 
@@ -41,12 +42,6 @@
 namespace quor {
 
 namespace avx512_long {
-
-// The index of the lowest set bit of each 64-bit lane; all ones for 0.
-QUOR_AVX512_VBMI_TARGET inline __m512i lowest_bit_index(__m512i x) {
-    const __m512i lowest = _mm512_and_si512(x, _mm512_sub_epi64(_mm512_setzero_si512(), x));
-    return _mm512_sub_epi64(_mm512_set1_epi64(63), _mm512_lzcnt_epi64(lowest));
-}
 
 // Four byte masks of two fields each (32 bits a field) as one lane a field.
 QUOR_AVX512_VBMI_TARGET inline __m512i field_lanes(const __mmask64 masks[4]) {
@@ -292,7 +287,7 @@ store_long_number_eights(const unsigned char *run, const std::uint16_t *offsets,
             _mm512_mask_cmple_epi64_mask(has_significant[h], count[h], _mm512_set1_epi64(k_long_number_digits)), end[h],
             _mm512_set1_epi64(k_long_number_window));
         const auto valued = static_cast<__mmask8>(shaped & ~exponents.malformed);
-        // The quick product, as portable_batch_kernels::quick_product_bits:
+        // The quick product, as quick_product_bits (base/quick_product.h):
         // q in -307..-1 or 56..288, each range one unsigned compare.
         quick[h] =
             _mm512_mask_cmplt_epu64_mask(valued, _mm512_sub_epi64(q[h], _mm512_set1_epi64(k_lowest_quick_power)),

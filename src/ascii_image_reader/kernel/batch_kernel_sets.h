@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The batch kernel sets this build compiles, and the one a read chooses at
 // run time: the AVX-512 set where the processor has it (with VBMI, the one
-// that values long numbers too), else the AVX2 set,
-// each where instruction_set.h builds it; else none, and the read converts
+// that values long numbers too), else the AVX2 set (which values them as
+// well), each where instruction_set.h builds it; else none, and the read converts
 // its lines in turn. The reader and the tests ask here, never the
 // compiler.
 //

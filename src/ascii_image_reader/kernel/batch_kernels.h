@@ -93,8 +93,8 @@
 // quick step of the Eisel-Lemire method: where q keeps every such w * 10^q
 // a normal, finite double, the power is inexact (q < 0 or q > 55), and the
 // product's high word decides the rounding, that is the correctly rounded
-// double (number/eisel_lemire.h, quick_normal_bits, which the kernel test
-// holds this to). Every other field is left to the field conversion.
+// double (quick_product_bits, base/quick_product.h, which the field
+// conversion takes too). Every other field is left to the field conversion.
 //
 // The portable set is always compiled and is the one the kernel test holds
 // every other set to. Only the AVX2 and AVX-512 sets pay in a read (on the
@@ -111,6 +111,7 @@
 
 #include "base/binary64.h"
 #include "base/byte_class.h"
+#include "base/byte_lanes.h"
 #include "base/byte_masks.h"
 #include "base/inline_hints.h"
 #include "base/quick_product.h"
@@ -159,22 +160,6 @@ struct portable_batch_kernels {
 
     static bool runs_on(const batch_kernel_features & /*features*/) { return true; }
 
-    // The top bit of each lane of `word` that is zero, exactly: no carry
-    // crosses a lane.
-    static constexpr std::uint64_t zero_lanes(std::uint64_t word) {
-        constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7FU;
-        return ~(((word & low_seven) + low_seven) | word) & ~low_seven;
-    }
-
-    static constexpr std::uint64_t lanes_equal(std::uint64_t word, unsigned char byte) {
-        return zero_lanes(word ^ (0x0101010101010101U * byte));
-    }
-
-    // Eight lanes' top bits gathered into one byte, lane 0 in bit 0.
-    static constexpr std::uint64_t gathered_lane_bits(std::uint64_t top_bits) {
-        return ((top_bits >> 7) * 0x0102040810204080U) >> 56;
-    }
-
     static byte_masks classify_stretch(const unsigned char *p) {
         byte_masks masks{0, 0, 0};
         for (int i = 0; i < 8; ++i) {
@@ -215,20 +200,20 @@ struct portable_batch_kernels {
 
     static bool transpose_starts(const std::uint16_t *starts, const std::uint16_t *line_feeds, std::size_t fields,
                                  std::size_t lines, std::uint16_t (*offsets)[k_batch_lines]) {
-        bool regular = true;
+        bool even = true;
         for (std::size_t line = 0; line < lines; ++line) {
             const std::uint16_t *const line_starts = starts + line * fields;
             for (std::size_t j = 0; j < fields; ++j) {
                 offsets[j][line] = line_starts[j];
             }
             const std::uint16_t line_feed = line_feeds[line];
-            regular = regular & (line_starts[fields - 1] <= line_feed) & (line_feed < line_starts[fields]);
+            even = even & (line_starts[fields - 1] <= line_feed) & (line_feed < line_starts[fields]);
         }
-        return regular;
+        return even;
     }
 
     static text_masks classify_text_stretch(const unsigned char *p) {
-        text_masks masks{0, 0, 0, 0, 0};
+        text_masks masks{};
         for (int i = 0; i < 8; ++i) {
             const std::uint64_t word = load_word(p + static_cast<std::ptrdiff_t>(8) * i);
             // A digit: 0x3 in the high nibble, and a low one that adding 6
@@ -242,6 +227,9 @@ struct portable_batch_kernels {
             masks.commas |= gathered_lane_bits(lanes_equal(word, ',')) << at;
             masks.carriage_returns |= gathered_lane_bits(lanes_equal(word, '\r')) << at;
             masks.tabs |= gathered_lane_bits(lanes_equal(word, '\t')) << at;
+            masks.spaces |= gathered_lane_bits(lanes_equal(word, ' ')) << at;
+            masks.points |= gathered_lane_bits(lanes_equal(word, '.')) << at;
+            masks.exponents |= gathered_lane_bits(lanes_equal(word | 0x2020202020202020U, 'e')) << at;
         }
         return masks;
     }
@@ -324,6 +312,20 @@ struct portable_batch_kernels {
         int q;
     };
 
+    // The exponent after a long number's marker, within the word the
+    // marker starts: an optional sign and 1 to 3 digits. Whether it is one.
+    static bool read_exponent(const unsigned char *p, int *exponent) {
+        const int exponent_sign = (*p == '-' || *p == '+') ? 1 : 0;
+        int digits = 0;
+        int magnitude = 0;
+        while (1 + exponent_sign + digits < 8 && is_digit(p[exponent_sign + digits])) {
+            magnitude = magnitude * 10 + (p[exponent_sign + digits] - '0');
+            ++digits;
+        }
+        *exponent = *p == '-' ? -magnitude : magnitude;
+        return digits != 0 && digits <= k_long_number_exponent_digits;
+    }
+
     static long_digits long_number_digits(const unsigned char *field) {
         const int sign = (field[0] == '-' || field[0] == '+') ? 1 : 0;
         long_digits number{false, field[0] == '-', 0, 0};
@@ -363,41 +365,14 @@ struct portable_batch_kernels {
         const int before_point = integer_end - first + (integer_end < first ? 1 : 0);
         number.q = before_point - k_long_number_digits;
         if ((field[end] | 0x20U) == 'e') {
-            const unsigned char *p = field + end + 1;
-            const int exponent_sign = (*p == '-' || *p == '+') ? 1 : 0;
-            int digits = 0;
             int exponent = 0;
-            while (1 + exponent_sign + digits < 8 && is_digit(p[exponent_sign + digits])) {
-                exponent = exponent * 10 + (p[exponent_sign + digits] - '0');
-                ++digits;
-            }
-            if (digits == 0 || digits > k_long_number_exponent_digits) {
+            if (!read_exponent(field + end + 1, &exponent)) {
                 return number;
             }
-            number.q += *p == '-' ? -exponent : exponent;
+            number.q += exponent;
         }
         number.valid = true;
         return number;
-    }
-
-    // The quick step of the Eisel-Lemire method (number/eisel_lemire.h,
-    // quick_normal_bits): the bits of w * 10^q, or 0 where they are not
-    // decided there.
-    static std::uint64_t quick_product_bits(std::uint64_t w, int q, const std::uint64_t *powers) {
-        if (!in_quick_normal_range(q)) {
-            return 0;
-        }
-        const int w_shift = std::countl_zero(w);
-        const std::uint64_t high = multiply_wide(w << w_shift, powers[static_cast<std::ptrdiff_t>(2) * q]).high;
-        const int top = static_cast<int>(high >> 63);
-        const int shift = k_quick_rounding_bit + top;
-        const std::uint64_t below_round_bit = (std::uint64_t{1} << shift) - 1;
-        if ((high & ((below_round_bit << 1) | 1)) == below_round_bit) {
-            return 0;
-        }
-        const int unit_bias =
-            k_quick_unit_offset - k_min_unit_exponent + top + q + floor_log2_power_of_five(q) - w_shift;
-        return (static_cast<std::uint64_t>(unit_bias) << 52) + (((high >> shift) + 1) >> 1);
     }
 
     static std::uint32_t store_long_numbers(const unsigned char *run, const std::uint16_t *offsets,
@@ -408,7 +383,11 @@ struct portable_batch_kernels {
                 continue;
             }
             const long_digits number = long_number_digits(run + offsets[k]);
-            std::uint64_t bits = number.valid ? quick_product_bits(number.w, number.q, powers) : 0;
+            // The quick step of the Eisel-Lemire method, as the field
+            // conversion takes it (base/quick_product.h).
+            std::uint64_t bits = number.valid && in_quick_normal_range(number.q)
+                                     ? quick_product_bits(number.w, number.q, powers[std::ptrdiff_t{2} * number.q])
+                                     : 0;
             if (bits == 0) {
                 left |= 1U << k;
                 continue;

@@ -30,7 +30,7 @@
 //
 // A set is a struct that derives from the set below it and redefines only
 // the kernels that it does better: sse2_kernels from portable_kernels. A
-// new set (NEON, AVX2) goes in a file of its own beside them, is added to
+// new set goes in a file of its own beside them, is added to
 // compiled_kernel_sets below (which the kernel test walks) and, where the
 // build allows it, chosen as `kernels` here: nowhere else. A choice at run
 // time passes a set as a template argument; a set holds no state.

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/bit_scan.h"
+#include "base/byte_lanes.h"
 #include "base/inline_hints.h"
 #include "kernel/lane_masks.h"
 #include "kernel/word_digits.h"
@@ -32,18 +33,13 @@ struct integer_digits {
 struct portable_kernels {
     static constexpr const char *name = "portable_kernels";
 
-    // Eight lanes' top bits gathered into one byte, lane 0 in bit 0: each
-    // lane's bit lands in its own place of the product's top byte, with no
-    // carries.
-    static constexpr std::uint32_t gather_lane_bits(std::uint64_t top_bits) {
-        return static_cast<std::uint32_t>(((top_bits >> 7) * 0x0102040810204080U) >> 56);
-    }
-
     static std::uint32_t non_digit_mask(const unsigned char *p) {
         std::uint32_t mask = 0;
         for (int i = 0; i < 4; ++i) {
             const unsigned char *const word = p + static_cast<std::ptrdiff_t>(8) * i;
-            mask |= gather_lane_bits(non_digit_lanes(load_word(word) ^ 0x3030303030303030U)) << (8 * i);
+            mask |=
+                static_cast<std::uint32_t>(gathered_lane_bits(non_digit_lanes(load_word(word) ^ 0x3030303030303030U)))
+                << (8 * i);
         }
         return mask;
     }

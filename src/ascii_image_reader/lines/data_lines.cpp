@@ -242,7 +242,7 @@ static_assert(sizeof(indexed_run) <= sizeof(line_reader::line_buffer));
 static_assert(alignof(indexed_run) <= alignof(line_reader));
 
 // The lines of the batch, bit i for line i, that hold field j of `fields`.
-inline std::uint32_t lines_holding(const field_batch &batch, std::size_t j, std::size_t fields) {
+inline std::uint32_t lines_with_field(const field_batch &batch, std::size_t j, std::size_t fields) {
     const auto lines = static_cast<std::uint32_t>((std::uint64_t{1} << batch.lines) - 1);
     return j + 1 < fields ? lines : lines & ~batch.last_field_missing;
 }
@@ -321,7 +321,7 @@ struct batch_lists {
 inline constexpr std::uint16_t k_no_start = 0xFFFF;
 static_assert(k_run_stretches * k_stretch_size < k_no_start);
 
-// find_field_batch for the common batch, whose lines each hold exactly
+// find_field_batch for the common, even batch, whose lines each hold exactly
 // `fields` starts (the last perhaps at the line feed: a field without a
 // number): the starts of the batch listed in order are then its lines'
 // starts one after the other, field j of line i the start i * fields + j,
@@ -332,8 +332,8 @@ static_assert(k_run_stretches * k_stretch_size < k_no_start);
 // *begin to be filled anew, where a line of the batch holds fewer or more
 // starts.
 template <class kernels>
-QUOR_ALWAYS_INLINE bool find_regular_batch(const field_index *index, std::size_t stretches, std::size_t fields,
-                                           std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
+QUOR_ALWAYS_INLINE bool find_even_batch(const field_index *index, std::size_t stretches, std::size_t fields,
+                                        std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
     const std::size_t most = k_batch_starts / fields < k_batch_lines ? k_batch_starts / fields : k_batch_lines;
     const std::size_t wanted =
         lines_left < static_cast<std::int64_t>(most) ? static_cast<std::size_t>(lines_left) : most;
@@ -366,28 +366,76 @@ QUOR_ALWAYS_INLINE bool find_regular_batch(const field_index *index, std::size_t
     return true;
 }
 
-// find_regular_batch as a task of its own, compiled per set
+// find_even_batch as a task of its own, compiled per set
 // (batch_kernel_sets.h) and called rather than inlined: its lists take the
 // stack only while it runs, not while a field's conversion goes down to the
 // exact path.
-struct regular_batch {
+struct even_batch {
     template <class kernels, class... types> QUOR_ALWAYS_INLINE static bool with(types... arguments) {
-        return find_regular_batch<kernels>(arguments...);
+        return find_even_batch<kernels>(arguments...);
     }
 };
 
 // The next batch: listed where the set lists batches and the batch's lines
-// are regular, else found line by line.
+// are even, else found line by line.
 template <class kernels>
 QUOR_ALWAYS_INLINE bool find_next_batch(const field_index &index, std::size_t run_length, std::size_t fields,
                                         std::int64_t lines_left, std::size_t *begin, field_batch *batch) {
     if constexpr (kernels::k_listed_batches) {
         const std::size_t stretches = (run_length + k_stretch_size - 1) / k_stretch_size;
-        if (kernels::template run<regular_batch>(&index, stretches, fields, lines_left, begin, batch)) {
+        if (kernels::template run<even_batch>(&index, stretches, fields, lines_left, begin, batch)) {
             return true;
         }
     }
     return find_field_batch(index, run_length, fields, lines_left, begin, batch);
+}
+
+// What the indexed reading carries from run to run: where the read stands,
+// as convert_lines_in_turn moves it on, and what the kernels have done.
+struct indexed_state {
+    double *line_slot;               // the slots of the last line taken
+    std::int64_t taken;              // the lines taken
+    kernel_share share;              // the fields the kernels took and left
+    int short_skips[k_batch_fields]; // each field's eights left to the long-number kernel alone
+};
+
+// The run of lines being read, and the end of the padding after it.
+struct run_bytes {
+    const unsigned char *begin;
+    const unsigned char *padded_end;
+};
+
+// Field j of a batch's lines, those of `holding`, into its plane from
+// plane_slot on: by the kernels, eight lines at a time, or where the set
+// values long numbers and the field is a column of them, a run of lines at
+// a time; what the kernels leave, by the field conversion.
+template <class kernels>
+QUOR_ALWAYS_INLINE void store_batch_field(const run_bytes &bytes, const field_batch &batch, std::size_t j,
+                                          std::uint32_t holding, double *plane_slot, indexed_state *state) {
+    const unsigned char *const run = bytes.begin;
+    int *const short_skips = &state->short_skips[j];
+    std::size_t first = 0;
+    if constexpr (kernels::k_long_numbers) {
+        // A column of long numbers, a whole run of lines at once where they
+        // fill its last eight at least in part.
+        for (;
+             first + k_long_number_run_lanes - k_kernel_lines < batch.lines && *short_skips >= k_long_number_run_eights;
+             first += k_long_number_run_lanes) {
+            *short_skips -= k_long_number_run_eights;
+            const std::uint32_t left =
+                kernels::store_long_number_run(run, batch.offsets[j] + first, holding >> first, k_power_of_five_highs,
+                                               plane_slot + static_cast<std::ptrdiff_t>(first));
+            convert_left_lanes(run, batch.offsets[j] + first, left, bytes.padded_end,
+                               plane_slot + static_cast<std::ptrdiff_t>(first), &state->share);
+        }
+    }
+    for (; first < batch.lines; first += k_kernel_lines) {
+        const std::uint32_t present = (holding >> first) & 0xFFU;
+        const std::uint32_t left = store_by_kernels<kernels>(
+            run, batch.offsets[j] + first, present, plane_slot + static_cast<std::ptrdiff_t>(first), short_skips);
+        convert_left_lanes(run, batch.offsets[j] + first, left, bytes.padded_end,
+                           plane_slot + static_cast<std::ptrdiff_t>(first), &state->share);
+    }
 }
 
 // Converts the fields of the run's lines as convert_lines_in_turn does, in
@@ -402,50 +450,27 @@ QUOR_ALWAYS_INLINE bool find_next_batch(const field_index &index, std::size_t ru
 template <class kernels>
 QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigned char *whole,
                                               std::int64_t fields_per_line, std::int64_t data_line_count,
-                                              const slot_layout &slots, double **line_slot, std::int64_t *taken,
-                                              kernel_share *share, int *short_skips) {
+                                              const slot_layout &slots, indexed_state *state) {
     const unsigned char *const run = reader->next;
     indexed_run &scratch = *new (reader->line_buffer) indexed_run;
     const field_index &index = scratch.index;
     if (!find_field_index(run, whole, &scratch.index, kernels::classify_stretch)) {
-        return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken);
+        return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, &state->line_slot,
+                                     &state->taken);
     }
-    const unsigned char *const padded_end = reader->limit + k_padding;
+    const run_bytes bytes{run, reader->limit + k_padding};
     const auto run_length = static_cast<std::size_t>(whole - run);
     const auto fields = static_cast<std::size_t>(fields_per_line);
-    double *slot = *line_slot;
-    std::int64_t i = *taken;
+    double *slot = state->line_slot;
+    std::int64_t i = state->taken;
     std::size_t begin = 0;
     for (;;) {
         field_batch &batch = scratch.batch;
         const bool complete = find_next_batch<kernels>(index, run_length, fields, data_line_count - i, &begin, &batch);
         for (std::size_t j = 0; j < fields; ++j) {
-            double *const plane_slot = slot + static_cast<std::ptrdiff_t>(j) * slots.field_stride;
-            const std::uint32_t holding = lines_holding(batch, j, fields);
-            share->fields += batch.lines;
-            std::size_t first = 0;
-            if constexpr (kernels::k_long_numbers) {
-                // A column of long numbers, a whole run of lines at once
-                // where they fill its last eight at least in part.
-                for (; first + k_long_number_run_lanes - k_kernel_lines < batch.lines &&
-                       short_skips[j] >= k_long_number_run_eights;
-                     first += k_long_number_run_lanes) {
-                    short_skips[j] -= k_long_number_run_eights;
-                    const std::uint32_t left = kernels::store_long_number_run(
-                        run, batch.offsets[j] + first, static_cast<std::uint32_t>(holding >> first),
-                        k_power_of_five_highs, plane_slot + static_cast<std::ptrdiff_t>(first));
-                    convert_left_lanes(run, batch.offsets[j] + first, left, padded_end,
-                                       plane_slot + static_cast<std::ptrdiff_t>(first), share);
-                }
-            }
-            for (; first < batch.lines; first += k_kernel_lines) {
-                const std::uint32_t present = (holding >> first) & 0xFFU;
-                const std::uint32_t left =
-                    store_by_kernels<kernels>(run, batch.offsets[j] + first, present,
-                                              plane_slot + static_cast<std::ptrdiff_t>(first), &short_skips[j]);
-                convert_left_lanes(run, batch.offsets[j] + first, left, padded_end,
-                                   plane_slot + static_cast<std::ptrdiff_t>(first), share);
-            }
+            state->share.fields += batch.lines;
+            store_batch_field<kernels>(bytes, batch, j, lines_with_field(batch, j, fields),
+                                       slot + static_cast<std::ptrdiff_t>(j) * slots.field_stride, state);
         }
         i += static_cast<std::int64_t>(batch.lines);
         slot += static_cast<std::ptrdiff_t>(batch.lines);
@@ -453,9 +478,10 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
             // The line that misses a field is read in turn, which stores its
             // fields up to the gap and ends the read.
             reader->next = run + begin;
-            *line_slot = slot;
-            *taken = i;
-            return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, line_slot, taken);
+            state->line_slot = slot;
+            state->taken = i;
+            return convert_lines_in_turn(reader, whole, fields_per_line, data_line_count, slots, &state->line_slot,
+                                         &state->taken);
         }
         if (i == data_line_count || begin == run_length) {
             break;
@@ -463,8 +489,8 @@ QUOR_ALWAYS_INLINE bool convert_indexed_lines(line_reader *reader, const unsigne
     }
     reader->next = run + begin;
     // The slots of the last line taken, as convert_lines_in_turn leaves them.
-    *line_slot = slot - 1;
-    *taken = i;
+    state->line_slot = slot - 1;
+    state->taken = i;
     return true;
 }
 
@@ -488,10 +514,9 @@ struct run_conversion {
     int runs_before_choice;
     batch_kernel_choice kernels;
     int runs_in_turn;
-    kernel_share sample;
-    // Each field's count of eights left to the long-number kernel alone
-    // (store_by_kernels), kept from run to run.
-    int short_skips[k_batch_fields];
+    // The kernels' share is sampled over runs, and each field's count of
+    // eights left to the long-number kernel alone kept from run to run.
+    indexed_state indexed;
 };
 
 inline constexpr std::size_t k_share_sample = 256;
@@ -511,10 +536,14 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
         if (conversion->runs_in_turn > 0) {
             --conversion->runs_in_turn;
         } else {
-            kernel_share &sample = conversion->sample;
+            indexed_state &state = conversion->indexed;
+            state.line_slot = *line_slot;
+            state.taken = *taken;
             const bool complete = run_with_batch_kernels<indexed_lines>(
-                conversion->kernels, reader, whole, fields_per_line, data_line_count, slots, line_slot, taken, &sample,
-                &conversion->short_skips[0]);
+                conversion->kernels, reader, whole, fields_per_line, data_line_count, slots, &state);
+            *line_slot = state.line_slot;
+            *taken = state.taken;
+            kernel_share &sample = state.share;
             if (sample.fields >= k_share_sample) {
                 conversion->runs_in_turn = sample.left * 2 > sample.fields ? k_runs_in_turn : 0;
                 sample = kernel_share{0, 0};
@@ -534,7 +563,7 @@ bool convert_whole_lines(line_reader *reader, const unsigned char *whole, std::i
 std::int32_t read_data_lines(line_reader *reader, const line_view &first_line, std::int64_t fields_per_line,
                              std::int64_t data_line_count, const slot_layout &slots, int runs_before_kernel_choice) {
     double *line_slot = slots.first_slot;
-    run_conversion conversion{runs_before_kernel_choice, batch_kernel_choice::none, 0, {0, 0}, {}};
+    run_conversion conversion{runs_before_kernel_choice, batch_kernel_choice::none, 0, {nullptr, 0, {0, 0}, {}}};
     if (!convert_line_alone(reader, first_line, fields_per_line, line_slot, slots.field_stride)) {
         return ASCII_IMAGE_MISSING_FIELD;
     }

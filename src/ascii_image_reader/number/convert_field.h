@@ -30,18 +30,19 @@ struct field_conversion {
     bool stored;                     // a value was written to the slot
 };
 
-// `field` starts a field of a data line. The field ends at a delimiter, at a
-// zero byte, or just after its line feed, which is always its last byte: the
-// conversion never reads beyond the first of these, so a field needs no
-// terminator of its own and can stay in place in the file's block.
+// Every entry below: `field` starts a field of a data line. The field ends at
+// a delimiter, at a zero byte, or just after its line feed, which is always
+// its last byte, and before `limit`: every byte up to `limit` may be read,
+// but none beyond the field's end counts, so a field needs no terminator of
+// its own and can stay in place in the file's block.
 //
 // When the field starts with a number, writes the correctly rounded double to
 // *slot (once, as the last step). number_end points at the first byte after
 // the number text; without a number it points where the scan stopped, at or
 // before the field's end (at its line feed when the scan reached it).
-field_conversion convert_field(const unsigned char *field, double *slot);
 
-// The bounded entry's reading of any number, from the field's start.
+// The general reading of any number, from the field's start
+// (general_reading.h).
 field_conversion convert_field_in_general(const unsigned char *field, const unsigned char *limit, double *slot);
 
 // The conversion's reach: the bytes from a field's start that the common
@@ -123,11 +124,10 @@ QUOR_ALWAYS_INLINE field_conversion convert_padded_field(const unsigned char *fi
     return store_magnitude(bits, negative, p + length, slot);
 }
 
-// The same as convert_field(field, slot), where every byte from `field` up
-// to `limit` may be read (the field's end lies before `limit`): the common
-// number is then read from words and a window (window_number.h) where there
-// is room for them, and the digits of any other eight at a time wherever
-// eight bytes remain before `limit`.
+// The conversion of a field before `limit`: the common number is read from
+// words and a window (window_number.h) where there is room for them, and
+// the digits of any other eight at a time wherever eight bytes remain
+// before `limit`.
 //
 // Inline, so that the reader's loop holds the common number's whole path
 // (window_number.h, decimal_to_binary.h) with no call and no large frame; every

@@ -43,34 +43,11 @@ QUOR_ALWAYS_INLINE rounding_position find_rounding_position(std::uint64_t z2, in
     return rounding_position{cut - 1 - 128, cut + scale};
 }
 
-// Whether a product's high word `high`, whose rounding bit is bit `shift`
-// (below 64), and high + 1 may round differently: only when the rounding
-// bit is 0 and every bit below it is 1, so that high + 1 reaches the
-// midpoint. With the rounding bit 1 and every bit below it 1, high + 1 is the
-// next mantissa exactly, to which high rounds too (high is above the
-// midpoint). That is the common case of a value a double holds exactly,
-// such as 93.0 or 0.25: the truncated power puts the product just below it.
-constexpr bool undecided_high_word(std::uint64_t high, int shift) {
-    const std::uint64_t below_round_bit = (std::uint64_t{1} << shift) - 1;
-    return (high & ((below_round_bit << 1) | 1)) == below_round_bit;
-}
-
 // The bits of w * 10^q (w != 0, q in_quick_normal_range) from the high word
-// of the one product, or 0, which is no such result, when that word leaves
-// the rounding undecided. Being normal and finite, the result needs no
-// clamp at either end of the range, so this is eisel_lemire's quick step
-// alone, for the common number.
+// of the one product, or 0 where that word leaves the rounding undecided:
+// eisel_lemire's quick step alone, for the common number.
 QUOR_ALWAYS_INLINE std::uint64_t quick_normal_bits(std::uint64_t w, int q) {
-    const int w_shift = zeros_above_highest_bit(w);
-    const std::uint64_t high = multiply_wide(w << w_shift, k_powers_of_five[q - k_min_power_of_five].high).high;
-    const int top = static_cast<int>(high >> 63);
-    const int shift = k_quick_rounding_bit + top;
-    if (undecided_high_word(high, shift)) {
-        return 0;
-    }
-    const int unit_exponent = k_quick_unit_offset + top + q + floor_log2_power_of_five(q) - w_shift;
-    const std::uint64_t mantissa = ((high >> shift) + 1) >> 1;
-    return (static_cast<std::uint64_t>(unit_exponent - k_min_unit_exponent) << (k_mantissa_bits - 1)) + mantissa;
+    return quick_product_bits(w, q, k_powers_of_five[q - k_min_power_of_five].high);
 }
 
 // w != 0 and k_min_power_of_five <= q <= k_max_power_of_five.
