@@ -26,13 +26,14 @@
 #include "quor_ascii_image.h"
 #include "quor_ascii_image_inspection.h"
 #include "read_failure.h"
+#include "threaded_read.h"
 #include "value_output.h"
 
 namespace {
 
 constexpr const char *k_program = "ascii_image_dump";
 
-constexpr const char *k_usage = "usage: ascii_image_dump [--format text|csv|npy] [-o FILE] IMAGE F1 F2 F3 E1 E2\n"
+constexpr const char *k_usage = "usage: ascii_image_dump [--format text|csv|npy] [-j N] [-o FILE] IMAGE F1 F2 F3 E1 E2\n"
                                 "       ascii_image_dump --inspect [--json] [-o FILE] IMAGE\n"
                                 "       ascii_image_dump --fix -o FILE IMAGE\n"
                                 "       ascii_image_dump --help | --version\n"
@@ -56,6 +57,11 @@ constexpr const char *k_usage = "usage: ascii_image_dump [--format text|csv|npy]
                                 "                   documentation installed with this program)\n"
                                 "  --format FORMAT  text (default), csv, or npy (float64, shape (fields, lines))\n"
                                 "  -o, --output FILE  write to FILE instead of standard output\n"
+                                "  -j, --threads N  read IMAGE on N threads, in parts, with the same result;\n"
+                                "                   default: one for every 8 MiB of a regular file, at most\n"
+                                "                   the processors this program may use; 1: one thread.\n"
+                                "                   While a read of 256 MiB or more runs, a progress line\n"
+                                "                   goes to stderr when it is a terminal\n"
                                 "  --help           this text\n"
                                 "  --version        the version\n"
                                 "\n"
@@ -95,6 +101,7 @@ struct options {
     bool json = false;
     quor::value_format format = quor::value_format::text;
     const char *output = nullptr;
+    int threads = 0; // 0: the parallel library's choice
     const char *operands[6] = {};
     int operand_count = 0;
 };
@@ -128,6 +135,20 @@ const char *option_value(const std::string &name, int argc, char **argv, int *k)
 
 bool matches(const std::string &argument, const std::string &name) {
     return argument == name || argument.rfind(name + "=", 0) == 0;
+}
+
+bool parse_threads(const char *text, int *threads) {
+    if (text == nullptr) {
+        return false;
+    }
+    char *end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || parsed < 1 || parsed > 256) {
+        return false;
+    }
+    *threads = static_cast<int>(parsed);
+    return true;
 }
 
 // Returns 0, or the exit status of a usage error already reported.
@@ -164,6 +185,13 @@ int parse_options(int argc, char **argv, options *chosen) {
                 return usage_error(argument + " takes a file name");
             }
             chosen->output = value;
+        } else if (argument.rfind("-j", 0) == 0 || matches(argument, "--threads")) {
+            const char *const value = argument.rfind("-j", 0) == 0
+                                          ? (argument.size() > 2 ? argv[k] + 2 : (k + 1 < argc ? argv[++k] : nullptr))
+                                          : option_value("--threads", argc, argv, &k);
+            if (!parse_threads(value, &chosen->threads)) {
+                return usage_error(argument + " takes a count of threads from 1 to 256");
+            }
         } else {
             return usage_error("unknown option " + argument);
         }
@@ -353,7 +381,14 @@ int run_read(const options &chosen) {
     if (values == nullptr) {
         return k_exit_failure;
     }
-    const int32_t status = quor::read_image_input(request.input, library, sources, request.counts, values.get());
+    // A plain regular file is read in parts unless one thread is asked
+    // for; standard input and compressed files as they stream.
+    std::int64_t size = 0;
+    const bool in_parts = chosen.threads != 1 && quor::input_size_bounds_lines(request.input, sources, &size);
+    const int32_t status =
+        in_parts ? quor::read_on_threads(request.input.path, request.counts, values.get(), chosen.threads,
+                                         quor::shows_progress(request.input.path))
+                 : quor::read_image_input(request.input, library, sources, request.counts, values.get());
     if (status != ASCII_IMAGE_OK) {
         return word_read_failure(request, sources, status);
     }
