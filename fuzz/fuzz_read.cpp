@@ -16,8 +16,11 @@
 // and the model's; exactly the slots the model names receive a value, and it
 // is no NaN; no slot outside them changes; the file is closed; the same
 // call reading its runs indexed from the first one on (read_image.h) gives
-// the same status and the same bits. The values array is allocated to its
-// exact size, so that AddressSanitizer sees any write outside it.
+// the same status and the same bits; the same bytes read in parts (1 to 16
+// of them, on 1 to 8 threads, chosen by the input) give them too, and a
+// block of their lines gives the slice of the whole read. The values array
+// is allocated to its exact size, so that AddressSanitizer sees any write
+// outside it.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
@@ -29,10 +32,13 @@
 #include <string_view>
 #include <vector>
 
+#include "parallel_read.h"
+#include "part_steps.h"
 #include "quor_ascii_image.h"
 #include "read_image.h"
 #include "support/format_model.h"
 #include "support/memory_file_source.h"
+#include "support/memory_range.h"
 
 namespace {
 
@@ -196,6 +202,71 @@ void check_indexed_reading(const char *path, const shape &s, std::int32_t status
     std::free(values);
 }
 
+// The same bytes, filler and all, read in parts: the same status and the
+// same bits in every slot.
+void check_parts(const std::string &file, const shape &s, std::uint32_t choice, std::int32_t status,
+                 const std::uint64_t *bits, std::size_t slot_count) {
+    quor_test::memory_range range{file, read_limit(choice), 0};
+    const quor::random_access_file access = range.file();
+    const quor::image_counts counts{{s.field_counts[0], s.field_counts[1], s.field_counts[2]},
+                                    {s.extents[0], s.extents[1]}};
+    const auto part_count = static_cast<std::int32_t>(choice % 16 + 1);
+    const int threads = static_cast<int>(choice / 16 % 8 + 1);
+    auto *values = static_cast<std::uint64_t *>(std::malloc(slot_count * sizeof(double)));
+    std::fill(values, values + slot_count, k_canary);
+    const std::int32_t parallel =
+        quor::read_in_parts(access, file.size(), counts, s.null_values ? nullptr : reinterpret_cast<double *>(values),
+                            threads, part_count, quor::start_worker_thread);
+    if (parallel != status) {
+        fail("the read in parts gives another status", parallel);
+    }
+    for (std::size_t k = 0; k < slot_count; ++k) {
+        if (values[k] != bits[k]) {
+            fail("the read in parts stores other bits", static_cast<std::int64_t>(k));
+        }
+    }
+    std::free(values);
+}
+
+// A block of lines of a plan of the same bytes: the slice of the whole
+// read's planes (`bits`, of a call that may store), and its status.
+void check_block(const std::string &file, std::int64_t fields, std::int64_t lines, std::uint32_t choice,
+                 std::int32_t status, const std::uint64_t *bits) {
+    quor_test::memory_range range{file, 0, 0};
+    const quor::random_access_file access = range.file();
+    ascii_image_part parts[7];
+    const auto part_count = static_cast<std::int32_t>(choice % 7 + 1);
+    ascii_image_outcome outcome{};
+    const std::int32_t planned =
+        quor::plan_parts(access, file.size(), fields, lines, 2, parts, part_count, &outcome, quor::start_worker_thread);
+    if (planned != status) {
+        fail("the plan gives another status", planned);
+    }
+    if (planned == ASCII_IMAGE_NO_DATA_LINE) {
+        return;
+    }
+    const std::int64_t first = (choice >> 3U) % (lines < 9 ? lines : 9);
+    const auto count = static_cast<std::int32_t>((choice >> 7U) % 12 + 1);
+    std::vector<std::uint64_t> block(static_cast<std::size_t>(fields * count), k_canary);
+    const std::int32_t block_status =
+        quor::read_block(access, parts, part_count, first, count, reinterpret_cast<double *>(block.data()));
+    const std::int64_t stored = outcome.status == ASCII_IMAGE_MISSING_FIELD ? outcome.stop_line + 1 : outcome.stop_line;
+    const bool reaches_failure =
+        outcome.status == ASCII_IMAGE_MISSING_FIELD ? first + count > outcome.stop_line : first + count > stored;
+    const std::int32_t failure = status == ASCII_IMAGE_OK ? ASCII_IMAGE_SHORT_FILE : status;
+    if (block_status != (reaches_failure ? failure : ASCII_IMAGE_OK)) {
+        fail("the block gives another status", block_status);
+    }
+    for (std::int64_t j = 0; j < fields; ++j) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::uint64_t wanted = first + i < lines ? bits[j * lines + first + i] : k_canary;
+            if (block[static_cast<std::size_t>(j * count + i)] != wanted) {
+                fail("the block stores other bits", j * count + i);
+            }
+        }
+    }
+}
+
 bool is_nan(std::uint64_t bits) { return (bits & 0x7FF0000000000000ULL) == 0x7FF0000000000000ULL && (bits << 12) != 0; }
 
 void check_one_call(const std::uint8_t *data, std::size_t size) {
@@ -269,6 +340,15 @@ void check_one_call(const std::uint8_t *data, std::size_t size) {
         }
     }
     check_indexed_reading(path, s, status, values, slot_count);
+    const std::string_view fill = filler(data[0] >> 2U);
+    std::string file(fill);
+    file += contents;
+    const std::uint32_t choice = data[1] * 131U + data[4] * 7U + static_cast<std::uint32_t>(size);
+    check_parts(file, s, choice, status, values, slot_count);
+    // Blocks of the small shapes whose whole array is there to slice.
+    if (slots.may_write && fields * lines == static_cast<std::int64_t>(slot_count)) {
+        check_block(file, fields, lines, choice, status, values);
+    }
     std::free(values);
 }
 

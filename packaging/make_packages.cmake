@@ -106,9 +106,10 @@ foreach(arch x64 x86)
   set(root "${work}/zip-${arch}/${name}")
   file(MAKE_DIRECTORY "${root}/bin" "${root}/include" "${root}/lib")
   file(COPY "${binary}/install/bin/quor_ascii_image.dll" "${binary}/install/bin/quor_ascii_image_inspection.dll"
-       "${binary}/install/bin/ascii_image_dump.exe" DESTINATION "${root}/bin")
+       "${binary}/install/bin/quor_ascii_image_parallel.dll" "${binary}/install/bin/ascii_image_dump.exe"
+       DESTINATION "${root}/bin")
   file(COPY "${binary}/install/include/quor_ascii_image.h" "${binary}/install/include/quor_ascii_image_inspection.h"
-       DESTINATION "${root}/include")
+       "${binary}/install/include/quor_ascii_image_parallel.h" DESTINATION "${root}/include")
   file(COPY "${binary}/install/lib/libquor_ascii_image.dll.a" "${def}"
        "${binary}/install/lib/libquor_ascii_image_inspection.dll.a" "${inspection_def}" DESTINATION "${root}/lib")
   run("${DLLTOOL}" -m ${machine} -d "${def}" -l "${root}/lib/quor_ascii_image.lib")
@@ -154,6 +155,8 @@ file(COPY_FILE "${linux_root}/lib/libquor_ascii_image.so.${VERSION}"
      "${stage}/python/quor_ascii_image/libquor_ascii_image.so.1")
 file(COPY_FILE "${linux_root}/lib/libquor_ascii_image_inspection.so.${VERSION}"
      "${stage}/python/quor_ascii_image/libquor_ascii_image_inspection.so.1")
+file(COPY_FILE "${linux_root}/lib/libquor_ascii_image_parallel.so.${VERSION}"
+     "${stage}/python/quor_ascii_image/libquor_ascii_image_parallel.so.1")
 # inspect.md, which the package's inspect() follows, travels in the wheel.
 file(COPY "${SOURCE_DIR}/docs/inspect.md" DESTINATION "${stage}/python/quor_ascii_image" ${plain_modes})
 file(WRITE "${stage}/python/setup.cfg" "[bdist_wheel]\nplat_name = manylinux2014_x86_64\n")

@@ -31,6 +31,9 @@ LIBRARY_FILES = [
     "libquor_ascii_image_inspection.so.1",
     "quor_ascii_image_inspection.dll",
     "libquor_ascii_image_inspection.1.dylib",
+    "libquor_ascii_image_parallel.so.1",
+    "quor_ascii_image_parallel.dll",
+    "libquor_ascii_image_parallel.1.dylib",
 ]
 CARRIED = [name for name in LIBRARY_FILES if (PACKAGE / name).is_file()]
 # The definitions of inspect()'s counts, where the release packaging put them.

@@ -6,7 +6,10 @@
 // the program if the readers hang), give one of the documented statuses and
 // store nothing outside its array; the readers must leave no descriptor
 // open. The file is made of digits, blanks, line feeds and header markers
-// only, so a stored value is a whole number of zero or more.
+// only, so a stored value is a whole number of zero or more. Half the calls
+// read the file in parts by the parallel library's steps, which may also
+// find that it changed (ASCII_IMAGE_FILE_CHANGED) and must store nothing
+// outside the array either.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -27,6 +30,7 @@
 #include "quor_ascii_image.h"
 #include "support/address_region.h"
 #include "support/image_files.h"
+#include "support/parallel_steps.h"
 
 namespace {
 
@@ -120,8 +124,16 @@ void read_until(const std::string &path, int seed, const std::atomic<bool> &stop
             continue;
         }
         array.fill(quor_test::untouched());
-        const std::int32_t status = read_ascii_image(path.c_str(), c.fields, 0, 0, c.lines, 1, array.values());
-        bool fault = status < ASCII_IMAGE_MISSING_FIELD || status > ASCII_IMAGE_OK || !array.slack_untouched();
+        const bool in_parts = random() % 2 == 0;
+        const std::int32_t field_counts[3] = {c.fields, 0, 0};
+        const std::int32_t extents[2] = {c.lines, 1};
+        const std::int32_t status = in_parts
+                                        ? quor_test::read_by_steps(path.c_str(), field_counts, extents, array.values(),
+                                                                   1 + static_cast<int>(random() % 5), 2)
+                                        : read_ascii_image(path.c_str(), c.fields, 0, 0, c.lines, 1, array.values());
+        const bool documented = (status >= ASCII_IMAGE_MISSING_FIELD && status <= ASCII_IMAGE_OK) ||
+                                (in_parts && status == ASCII_IMAGE_FILE_CHANGED);
+        bool fault = !documented || !array.slack_untouched();
         for (std::size_t k = 0; k < slots; ++k) {
             const double value = array.values()[k];
             fault = fault || (c.impossible ? !quor_test::is_untouched(value)

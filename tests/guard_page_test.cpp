@@ -6,7 +6,10 @@
 // array is a small one with a long stretch of no access after it, where a
 // store would land). Every slot is checked against the rule: it holds a
 // number exactly when the format model converts its field and that field
-// starts with one; it keeps the sentinel otherwise.
+// starts with one; it keeps the sentinel otherwise. The same call read in
+// parts by the parallel library's steps (1 to 6 parts) gives the same
+// status and the same bits, on an array of its own between the same
+// guards.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,8 +19,10 @@
 
 #include "quor_ascii_image.h"
 #include "support/address_region.h"
+#include "support/bits.h"
 #include "support/format_model.h"
 #include "support/image_files.h"
+#include "support/parallel_steps.h"
 
 namespace {
 
@@ -142,6 +147,18 @@ TEST(GuardPages, RandomCallsStoreOnlyWhereTheRuleAllows) {
                 }
             }
             ASSERT_TRUE(array.slack_untouched()) << what << ": written before the array";
+            quor_test::guarded_array parted(slots, c.impossible ? k_far_guard : 0);
+            ASSERT_TRUE(parted.ok());
+            parted.fill(sentinel);
+            const int part_count = 1 + static_cast<int>(random() % 6);
+            const std::int32_t parted_status = quor_test::read_by_steps(
+                path.c_str(), c.fields, c.extents, null_values ? nullptr : parted.values(), part_count, 2);
+            ASSERT_EQ(parted_status, status) << what << " in " << part_count << " parts";
+            for (std::size_t k = 0; k < slots; ++k) {
+                ASSERT_EQ(quor_test::bits_of(parted.values()[k]), quor_test::bits_of(array.values()[k]))
+                    << what << " in " << part_count << " parts: slot " << k;
+            }
+            ASSERT_TRUE(parted.slack_untouched()) << what << " in parts: written before the array";
             ++checked;
         }
     }

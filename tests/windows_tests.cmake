@@ -32,6 +32,11 @@ if(CMAKE_OBJDUMP)
             "-DEXPORTS=inspect_ascii_image;locate_ascii_image_failure;ascii_image_mistake_name;ascii_image_mistake_explanation;ascii_image_mistake_fix;fix_ascii_image"
             -DCHECK_VECTOR_MOVES=$<EQUAL:${CMAKE_SIZEOF_VOID_P},8>
             -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
+  add_test(NAME windows_parallel_dll_tables
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:quor_ascii_image_parallel>
+            "-DEXPORTS=ascii_image_find_parts;ascii_image_learn_part;ascii_image_join_parts;ascii_image_convert_part;ascii_image_plan;read_ascii_image_parallel;read_ascii_image_block"
+            -DCHECK_VECTOR_MOVES=$<EQUAL:${CMAKE_SIZEOF_VOID_P},8>
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
 endif()
 
 # The host tool on the sample file, as in the README.

@@ -28,46 +28,53 @@
 #include "quor_ascii_image_inspection.h"
 #include "read_failure.h"
 #include "spooled_input.h"
+#include "threaded_read.h"
 #include "value_output.h"
 
 namespace {
 
 constexpr const char *k_program = "ascii_image_dump";
 
-constexpr const char *k_usage = "usage: ascii_image_dump [--format text|csv|npy] [-o FILE] IMAGE F1 F2 F3 E1 E2\n"
-                                "       ascii_image_dump --inspect [--json] [-o FILE] IMAGE\n"
-                                "       ascii_image_dump --fix -o FILE IMAGE\n"
-                                "       ascii_image_dump --help | --version\n"
-                                "\n"
-                                "Reads IMAGE with read_ascii_image, taking F1 + F2 + F3 fields from each of\n"
-                                "E1 * E2 data lines (32-bit integers), and writes the values: one row per\n"
-                                "data line, each value in the shortest form that reads back to the same\n"
-                                "double, nan where the file gave no number. On a failure it writes nothing\n"
-                                "and says on stderr what failed.\n"
-                                "\n"
-                                "  --inspect        read IMAGE by the library's rules and report its header\n"
-                                "                   and data lines, fields per line, likely mistakes with\n"
-                                "                   their fix, and the counts that read every number (or\n"
-                                "                   what the best ones leave out)\n"
-                                "  --fix            write a corrected copy of IMAGE into FILE (lines without a\n"
-                                "                   number among the data removed, an unmarked header marked,\n"
-                                "                   tabs as spaces, empty cells as nan, decimal commas as\n"
-                                "                   points, a byte-order mark dropped), never over IMAGE,\n"
-                                "                   and report the copy with the counts that read it\n"
-                                "  --json           the inspection as JSON (keys in docs/inspect.md, in the\n"
-                                "                   documentation installed with this program)\n"
-                                "  --format FORMAT  text (default), csv, or npy (float64, shape (fields, lines))\n"
-                                "  -o, --output FILE  write to FILE instead of standard output\n"
-                                "  --help           this text\n"
-                                "  --version        the version\n"
-                                "\n"
-                                "Where quor_ascii_image_sources is installed beside it, IMAGE may be\n"
-                                "compressed with gzip, xz, zstd or bzip2 (told by its first bytes), and\n"
-                                "- reads standard input (on POSIX systems).\n"
-                                "\n"
-                                "The library is loaded from beside the program, or from the path in\n"
-                                "QUOR_ASCII_IMAGE_LIBRARY. Exit status: 0 done, 1 the read or the output\n"
-                                "failed, 2 wrong usage or no library.\n";
+constexpr const char *k_usage =
+    "usage: ascii_image_dump [--format text|csv|npy] [-j N] [-o FILE] IMAGE F1 F2 F3 E1 E2\n"
+    "       ascii_image_dump --inspect [--json] [-o FILE] IMAGE\n"
+    "       ascii_image_dump --fix -o FILE IMAGE\n"
+    "       ascii_image_dump --help | --version\n"
+    "\n"
+    "Reads IMAGE with read_ascii_image, taking F1 + F2 + F3 fields from each of\n"
+    "E1 * E2 data lines (32-bit integers), and writes the values: one row per\n"
+    "data line, each value in the shortest form that reads back to the same\n"
+    "double, nan where the file gave no number. On a failure it writes nothing\n"
+    "and says on stderr what failed.\n"
+    "\n"
+    "  --inspect        read IMAGE by the library's rules and report its header\n"
+    "                   and data lines, fields per line, likely mistakes with\n"
+    "                   their fix, and the counts that read every number (or\n"
+    "                   what the best ones leave out)\n"
+    "  --fix            write a corrected copy of IMAGE into FILE (lines without a\n"
+    "                   number among the data removed, an unmarked header marked,\n"
+    "                   tabs as spaces, empty cells as nan, decimal commas as\n"
+    "                   points, a byte-order mark dropped), never over IMAGE,\n"
+    "                   and report the copy with the counts that read it\n"
+    "  --json           the inspection as JSON (keys in docs/inspect.md, in the\n"
+    "                   documentation installed with this program)\n"
+    "  --format FORMAT  text (default), csv, or npy (float64, shape (fields, lines))\n"
+    "  -o, --output FILE  write to FILE instead of standard output\n"
+    "  -j, --threads N  read IMAGE on N threads, in parts, with the same result;\n"
+    "                   default: one for every 8 MiB of a regular file, at most\n"
+    "                   the processors this program may use; 1: one thread.\n"
+    "                   While a read of 256 MiB or more runs, a progress line\n"
+    "                   goes to stderr when it is a terminal\n"
+    "  --help           this text\n"
+    "  --version        the version\n"
+    "\n"
+    "Where quor_ascii_image_sources is installed beside it, IMAGE may be\n"
+    "compressed with gzip, xz, zstd or bzip2 (told by its first bytes), and\n"
+    "- reads standard input (on POSIX systems).\n"
+    "\n"
+    "The library is loaded from beside the program, or from the path in\n"
+    "QUOR_ASCII_IMAGE_LIBRARY. Exit status: 0 done, 1 the read or the output\n"
+    "failed, 2 wrong usage or no library.\n";
 
 constexpr int k_exit_failure = 1;
 constexpr int k_exit_usage = 2;
@@ -97,6 +104,7 @@ struct options {
     bool json = false;
     quor::value_format format = quor::value_format::text;
     const char *output = nullptr;
+    int threads = 0; // 0: the parallel library's choice
     const char *operands[6] = {};
     int operand_count = 0;
 };
@@ -130,6 +138,20 @@ const char *option_value(const std::string &name, int argc, char **argv, int *k)
 
 bool matches(const std::string &argument, const std::string &name) {
     return argument == name || argument.rfind(name + "=", 0) == 0;
+}
+
+bool parse_threads(const char *text, int *threads) {
+    if (text == nullptr) {
+        return false;
+    }
+    char *end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || parsed < 1 || parsed > 256) {
+        return false;
+    }
+    *threads = static_cast<int>(parsed);
+    return true;
 }
 
 // Returns 0, or the exit status of a usage error already reported.
@@ -166,6 +188,13 @@ int parse_options(int argc, char **argv, options *chosen) {
                 return usage_error(argument + " takes a file name");
             }
             chosen->output = value;
+        } else if (argument.rfind("-j", 0) == 0 || matches(argument, "--threads")) {
+            const char *const value = argument.rfind("-j", 0) == 0
+                                          ? (argument.size() > 2 ? argv[k] + 2 : (k + 1 < argc ? argv[++k] : nullptr))
+                                          : option_value("--threads", argc, argv, &k);
+            if (!parse_threads(value, &chosen->threads)) {
+                return usage_error(argument + " takes a count of threads from 1 to 256");
+            }
         } else {
             return usage_error("unknown option " + argument);
         }
@@ -380,7 +409,14 @@ int run_read(const options &chosen) {
     if (values == nullptr) {
         return k_exit_failure;
     }
-    const int32_t status = quor::read_image_input(request.input, library, sources, request.counts, values.get());
+    // A plain regular file is read in parts unless one thread is asked
+    // for; standard input and compressed files as they stream.
+    std::int64_t size = 0;
+    const bool in_parts = chosen.threads != 1 && quor::input_size_bounds_lines(request.input, sources, &size);
+    const int32_t status = in_parts
+                               ? quor::read_on_threads(request.input.path, request.counts, values.get(), chosen.threads,
+                                                       quor::shows_progress(request.input.path))
+                               : quor::read_image_input(request.input, library, sources, request.counts, values.get());
     if (status != ASCII_IMAGE_OK) {
         return word_read_failure(request, sources, status);
     }

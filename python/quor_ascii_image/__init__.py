@@ -10,7 +10,10 @@ numpy only::
 read 3 fields from each of 4 data lines into an array of shape (3, 4): row j
 holds field j of every data line, in file order. Slots that the file does not
 supply keep the fill value (NaN unless asked otherwise). inspect() tells what
-a file holds; read_many() reads many files on a pool of threads.
+a file holds; read_many() reads many files on a pool of threads. One large
+file is read on many threads (threads=, the parallel library), block by
+block when it is larger than memory (iter_ascii_image_blocks), or as one
+dask array a block per task (quor_ascii_image.dask).
 
 Without counts, a file is read only when the inspection (the library that
 ``ascii_image_dump --inspect`` uses) finds counts that read every number of
@@ -55,11 +58,12 @@ from ._inspection import Advice, AsciiImageInfo, FieldStatistics, Mistake, Mista
 from ._library import (
     INSPECTION_ENVIRONMENT_VARIABLE,
     LIBRARY_ENVIRONMENT_VARIABLE,
+    PARALLEL_ENVIRONMENT_VARIABLE,
     LibraryNotFoundError,
     find_library,
     load_library,
 )
-from ._reader import inspect, path_codec, read_ascii_image, read_many
+from ._reader import inspect, iter_ascii_image_blocks, path_codec, read_ascii_image, read_many
 from ._version import __version__
 
 __all__ = [
@@ -82,6 +86,7 @@ __all__ = [
     "AsciiImagePermissionError",
     "FieldStatistics",
     "INSPECTION_ENVIRONMENT_VARIABLE",
+    "PARALLEL_ENVIRONMENT_VARIABLE",
     "LIBRARY_ENVIRONMENT_VARIABLE",
     "LibraryNotFoundError",
     "Mistake",
@@ -90,6 +95,7 @@ __all__ = [
     "find_library",
     "fix_ascii_image",
     "inspect",
+    "iter_ascii_image_blocks",
     "load_library",
     "path_codec",
     "read_ascii_image",

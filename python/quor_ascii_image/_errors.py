@@ -48,6 +48,9 @@ ASCII_IMAGE_MISSING_FIELD = -4
 ASCII_IMAGE_CORRUPT_STREAM = -5
 ASCII_IMAGE_SOURCE_FAILED = -6
 ASCII_IMAGE_OUT_OF_MEMORY = -7
+# The parallel library's own (quor_ascii_image_parallel.h).
+ASCII_IMAGE_FILE_CHANGED = -8
+ASCII_IMAGE_NO_PARTS = -9
 
 _STATUSES = {
     ASCII_IMAGE_OK: ("ASCII_IMAGE_OK", "every data line was read"),
@@ -61,6 +64,8 @@ _STATUSES = {
     ASCII_IMAGE_CORRUPT_STREAM: ("ASCII_IMAGE_CORRUPT_STREAM", "the compressed data is corrupt or cut short"),
     ASCII_IMAGE_SOURCE_FAILED: ("ASCII_IMAGE_SOURCE_FAILED", "the read function reported a failure"),
     ASCII_IMAGE_OUT_OF_MEMORY: ("ASCII_IMAGE_OUT_OF_MEMORY", "no memory was left to decompress the data"),
+    ASCII_IMAGE_FILE_CHANGED: ("ASCII_IMAGE_FILE_CHANGED", "the file changed while it was read in parts"),
+    ASCII_IMAGE_NO_PARTS: ("ASCII_IMAGE_NO_PARTS", "the file cannot be read in parts"),
 }
 
 

@@ -16,7 +16,9 @@ The inspection library (quor_ascii_image_inspection), which inspect() and a
 read without counts call, is looked up the same way, with its own variable
 QUOR_ASCII_IMAGE_INSPECTION_LIBRARY, and also beside the reader library
 that a ``library`` argument or QUOR_ASCII_IMAGE_LIBRARY names: a build or an
-install keeps the two side by side.
+install keeps them side by side. So is the parallel library
+(quor_ascii_image_parallel), which reads one file on many threads and block
+by block, with its variable QUOR_ASCII_IMAGE_PARALLEL_LIBRARY.
 
 The sources library (quor_ascii_image_sources), which reads compressed
 files and file objects, is looked up as the inspection library is, with
@@ -37,6 +39,7 @@ __all__ = ["LIBRARY_ENVIRONMENT_VARIABLE", "LibraryNotFoundError", "find_library
 
 LIBRARY_ENVIRONMENT_VARIABLE = "QUOR_ASCII_IMAGE_LIBRARY"
 INSPECTION_ENVIRONMENT_VARIABLE = "QUOR_ASCII_IMAGE_INSPECTION_LIBRARY"
+PARALLEL_ENVIRONMENT_VARIABLE = "QUOR_ASCII_IMAGE_PARALLEL_LIBRARY"
 SOURCES_ENVIRONMENT_VARIABLE = "QUOR_ASCII_IMAGE_SOURCES_LIBRARY"
 
 LibraryName = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
@@ -88,8 +91,10 @@ def _file_name(module: str = "quor_ascii_image") -> str:
 READER_MODULE = "quor_ascii_image"
 INSPECTION_MODULE = "quor_ascii_image_inspection"
 SOURCES_MODULE = "quor_ascii_image_sources"
+PARALLEL_MODULE = "quor_ascii_image_parallel"
 # The variable that names each library beside the reader.
-_VARIABLES = {INSPECTION_MODULE: INSPECTION_ENVIRONMENT_VARIABLE, SOURCES_MODULE: SOURCES_ENVIRONMENT_VARIABLE}
+_VARIABLES = {INSPECTION_MODULE: INSPECTION_ENVIRONMENT_VARIABLE, SOURCES_MODULE: SOURCES_ENVIRONMENT_VARIABLE,
+              PARALLEL_MODULE: PARALLEL_ENVIRONMENT_VARIABLE}
 
 
 def _build_tree_candidates(module: str) -> List[pathlib.Path]:
@@ -224,6 +229,21 @@ def load_sources_library(bind: Binder, reader: Optional[LibraryName] = None) -> 
             bind,
             None if reader is None else os.fsdecode(reader),
             SOURCES_ENVIRONMENT_VARIABLE,
+            "put it beside the reader library",
+        ),
+        bind,
+    )
+
+
+def load_parallel_library(bind: Binder, reader: Optional[LibraryName] = None) -> Any:
+    """The parallel library's functions, bound by bind, found as the
+    inspection library is."""
+    return _load(
+        _find(
+            PARALLEL_MODULE,
+            bind,
+            None if reader is None else os.fsdecode(reader),
+            PARALLEL_ENVIRONMENT_VARIABLE,
             "put it beside the reader library",
         ),
         bind,

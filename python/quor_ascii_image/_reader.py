@@ -9,7 +9,7 @@ import os
 import stat
 import sys
 import threading
-from typing import AbstractSet, Any, Callable, Iterable, List, Mapping, Optional, Sequence, Tuple, Union
+from typing import AbstractSet, Any, Callable, Iterable, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
 
 import numpy
 
@@ -29,6 +29,7 @@ from ._errors import (
     why_open_fails,
 )
 from ._inspection import AsciiImageInfo, Failure, inspect_file, inspect_with, locate_failure, locate_with
+from . import _parallel
 from ._library import LibraryName, load_library
 from ._sources import Functions, StreamSource, compressed, sources
 
@@ -237,6 +238,7 @@ def read_ascii_image(
     extents: Optional[Counts] = None,
     fill: float = math.nan,
     library: Optional[LibraryName] = None,
+    threads: Optional[int] = None,
 ) -> Planes:
     """Reads the ASCII image file path into a new array of float64.
 
@@ -254,6 +256,11 @@ def read_ascii_image(
     fill: the value of every slot that the file does not supply.
     library: the library to call, a path or file name; None finds it (see
         load_library).
+    threads: how many threads read the file, in parts (the parallel
+        library, found beside the reader library): None for as many as help
+        for the file's size (one for a small file, or where the parallel
+        library is missing), 1 for the calling thread alone. Every count
+        gives the same values and the same errors.
 
     Returns a C-contiguous array of shape (fields, lines): row j holds field
     j of every data line. A sum or product of zero or less gives an empty
@@ -296,6 +303,8 @@ def read_ascii_image(
     chosen_counts: List[int] = counts
     chosen_dimensions: List[int] = dimensions
     fields_per_line, data_line_count = _shape(counts, dimensions)  # a bad shape fails before the library is loaded
+    if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int) or threads < 1):
+        raise ValueError("threads must be None or a whole number of 1 or more, not %r" % (threads,))
     function = load_library(library)
     found = _stat(path)
     regular = found is not None and stat.S_ISREG(found.st_mode)
@@ -324,6 +333,8 @@ def read_ascii_image(
             raise unfillable
     if streamed:  # a pipe or a device, which may wait for ever for input
         values, status = _interruptible(_call, function, encoded, chosen_counts, chosen_dimensions, fill)
+    elif regular and threads != 1:
+        values, status = _call_in_parts(function, encoded, chosen_counts, chosen_dimensions, fill, threads, library)
     else:
         values, status = _call(function, encoded, counts, dimensions, fill)
     if status != ASCII_IMAGE_OK:
@@ -440,6 +451,88 @@ def _call(
     values = numpy.full((max(fields_per_line, 0), max(data_line_count, 0)), fill, dtype=numpy.float64)
     pointer = values.ctypes.data_as(ctypes.POINTER(ctypes.c_double)) if values.size else None
     return values, function(encoded, *counts, *dimensions, pointer)
+
+
+def _call_in_parts(
+    function: Callable[..., int],
+    encoded: bytes,
+    counts: List[int],
+    dimensions: List[int],
+    fill: float,
+    threads: Optional[int],
+    library: Optional[LibraryName],
+) -> Tuple[Planes, int]:
+    fields_per_line, data_line_count = _shape(counts, dimensions)
+    values = _parallel.filled((max(fields_per_line, 0), max(data_line_count, 0)), fill, threads or 0)
+    try:
+        status = _parallel.read_in_parts(encoded, counts, dimensions, values, threads or 0, library)
+    except OSError:
+        if threads is not None:  # asked for by count: the library must be there
+            raise
+        return _call(function, encoded, counts, dimensions, fill)
+    return values, status
+
+
+def iter_ascii_image_blocks(
+    path: PathName,
+    field_counts: Optional[Counts],
+    extents: Optional[Counts],
+    lines_per_block: int,
+    fill: float = math.nan,
+    library: Optional[LibraryName] = None,
+    threads: Optional[int] = None,
+) -> Iterator[Tuple[int, Planes]]:
+    """Reads the regular file path block by block: yields (first_line,
+    planes) for each run of lines_per_block data lines (the last one
+    shorter), planes an array of shape (fields, lines in the block) holding
+    what read_ascii_image would hold in columns first_line onwards. Memory
+    is bounded by the block, not by the file: a file larger than memory is
+    read whole this way.
+
+    The file is planned first (its parts learnt on threads threads, None for
+    every processor): a file whose read would fail raises the same error as
+    read_ascii_image, before the first block for a missing file or one
+    without data lines, and at the block that reaches the failing line
+    otherwise (the blocks before it yielded as usual). field_counts and
+    extents as for read_ascii_image (None: found by the inspection).
+    ValueError for a file that is no regular file."""
+    encoded = _encode_path(path)
+    fill = _fill_value(fill)
+    lines_per_block = _integer(lines_per_block, "lines_per_block")
+    if lines_per_block < 1 or lines_per_block > 2**31 - 1:
+        raise ValueError("lines_per_block must be from 1 to 2**31 - 1, not %d" % lines_per_block)
+    if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int) or threads < 1):
+        raise ValueError("threads must be None or a whole number of 1 or more, not %r" % (threads,))
+    counts = None if field_counts is None else _int32_arguments(field_counts, 3, 0, "field_counts")
+    dimensions = None if extents is None else _int32_arguments(extents, 2, 1, "extents")
+    if counts is None or dimensions is None:
+        counts, dimensions = _found_counts(path, counts, dimensions, library)
+    fields_per_line, data_line_count = _shape(counts, dimensions)
+    _refuse_all_but_regular_files(path)
+    load_library(library)
+    return _blocks(path, encoded, counts, dimensions, lines_per_block, fill, library, threads or 0)
+
+
+def _blocks(
+    path: PathName,
+    encoded: bytes,
+    counts: List[int],
+    dimensions: List[int],
+    lines_per_block: int,
+    fill: float,
+    library: Optional[LibraryName],
+    threads: int,
+) -> Iterator[Tuple[int, Planes]]:
+    fields_per_line, data_line_count = _shape(counts, dimensions)
+    plan = _parallel.plan_parts(encoded, counts, dimensions, threads, library)
+    empty = numpy.full((max(fields_per_line, 0), 0), fill, dtype=numpy.float64)
+    if plan.status not in (ASCII_IMAGE_OK, ASCII_IMAGE_SHORT_FILE, ASCII_IMAGE_MISSING_FIELD):
+        raise _failure(plan.status, path, encoded, empty, fields_per_line, data_line_count, library)
+    for first, count in _parallel.block_starts(plan, lines_per_block):
+        block, status = _parallel.read_block(encoded, plan, first, count, fill, library)
+        if status != ASCII_IMAGE_OK:
+            raise _failure(status, path, encoded, block, fields_per_line, data_line_count, library)
+        yield first, block
 
 
 def _shape(counts: List[int], dimensions: List[int]) -> Tuple[int, int]:

@@ -8,7 +8,7 @@
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DCONFIG=... -DLIBDIR=... -DBINDIR=...
 #         -DINCLUDEDIR=... -DDOCDIR=... -DMANDIR=... -DVERSION=1.0.0 -DELF=ON|OFF -DWINDOWS=ON|OFF -DTOOL=ON|OFF
 #         -DRUNTIME_FILE=<the library's file name> -DLINKER_FILE=<its import library's>
-#         -DSAMPLE=... -DTABLE=... [-DEMULATOR=<runs a cross-built program>]
+#         -DSAMPLE=... -DTABLE=... [-DEMULATOR=<runs a cross-built program>] [-DSOURCES=1 (the sources library is built)]
 #         -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -29,6 +29,7 @@ set(package_dir "${LIBDIR}/cmake/quor_ascii_image")
 set(expected
     "${INCLUDEDIR}/quor_ascii_image.h"
     "${INCLUDEDIR}/quor_ascii_image_inspection.h"
+    "${INCLUDEDIR}/quor_ascii_image_parallel.h"
     "${package_dir}/quor_ascii_imageConfig.cmake"
     "${package_dir}/quor_ascii_imageConfigVersion.cmake"
     "${package_dir}/quor_ascii_imageTargets.cmake"
@@ -47,8 +48,13 @@ endif()
 if(TOOL AND ELF)
   list(APPEND expected "${BINDIR}/ascii_image_dump" "${MANDIR}/man1/ascii_image_dump.1.gz")
 endif()
+set(modules quor_ascii_image quor_ascii_image_inspection quor_ascii_image_parallel)
+if(SOURCES)
+  list(APPEND modules quor_ascii_image_sources)
+  list(APPEND expected "${INCLUDEDIR}/quor_ascii_image_sources.h")
+endif()
 if(ELF)
-  foreach(module quor_ascii_image quor_ascii_image_inspection)
+  foreach(module IN LISTS modules)
     list(APPEND expected
          "${LIBDIR}/lib${module}.so"
          "${LIBDIR}/lib${module}.so.${soversion}"
@@ -63,6 +69,9 @@ if(WINDOWS)
   string(REPLACE "quor_ascii_image" "quor_ascii_image_inspection" inspection_runtime "${RUNTIME_FILE}")
   string(REPLACE "quor_ascii_image" "quor_ascii_image_inspection" inspection_linker "${LINKER_FILE}")
   list(APPEND expected "${BINDIR}/${inspection_runtime}" "${LIBDIR}/${inspection_linker}")
+  string(REPLACE "quor_ascii_image" "quor_ascii_image_parallel" parallel_runtime "${RUNTIME_FILE}")
+  string(REPLACE "quor_ascii_image" "quor_ascii_image_parallel" parallel_linker "${LINKER_FILE}")
+  list(APPEND expected "${BINDIR}/${parallel_runtime}" "${LIBDIR}/${parallel_linker}")
   if(TOOL)
     list(APPEND expected "${BINDIR}/ascii_image_dump.exe")
   endif()
