@@ -111,8 +111,8 @@ static size_t zlib_gzip(const unsigned char *in, size_t size) {
 // libdeflate has no streaming interface: the whole content at once, into a
 // buffer as large as the trailer says (one member only).
 static size_t libdeflate_gzip(const unsigned char *in, size_t size) {
-    const size_t content = (size_t)in[size - 4] | (size_t)in[size - 3] << 8 | (size_t)in[size - 2] << 16 |
-                           (size_t)in[size - 1] << 24;
+    const size_t content =
+        (size_t)in[size - 4] | (size_t)in[size - 3] << 8 | (size_t)in[size - 2] << 16 | (size_t)in[size - 1] << 24;
     unsigned char *out = malloc(content + 1);
     struct libdeflate_decompressor *decompressor = libdeflate_alloc_decompressor();
     size_t made = 0;

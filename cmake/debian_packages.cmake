@@ -78,6 +78,19 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 # maintscript-calls-ldconfig, overridden in the package).
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# The sources library's symbols where it is built: its exports list, one
+# symbol a line.
+set(QUOR_DEBIAN_SOURCES_SYMBOLS "")
+if(TARGET quor_ascii_image_sources)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/src/ascii_image_sources/module/exports.map quor_sources_exports
+       REGEX "^    [a-z_]+;$")
+  list(TRANSFORM quor_sources_exports REPLACE "^    ([a-z_]+);$" " \\1@Base ${PROJECT_VERSION}")
+  list(SORT quor_sources_exports)
+  list(PREPEND quor_sources_exports
+       "libquor_ascii_image_sources.so.${PROJECT_VERSION_MAJOR} ${QUOR_DEBIAN_RUNTIME} #MINVER#"
+       "* Build-Depends-Package: ${QUOR_DEBIAN_DEVELOPMENT}")
+  list(JOIN quor_sources_exports "\n" QUOR_DEBIAN_SOURCES_SYMBOLS)
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/symbols.in ${PROJECT_BINARY_DIR}/debian/control/symbols @ONLY)
 file(WRITE ${PROJECT_BINARY_DIR}/debian/control/triggers "activate-noawait ldconfig\n")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/control/symbols
@@ -91,7 +104,8 @@ caller, grouped by field.")
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "${quor_debian_about} Every number is correctly rounded, whatever the
 locale or floating-point settings, and any input gives a status code.
 
-This package holds the shared library.")
+This package holds the shared libraries: the reader, its inspection, and
+the reader of compressed files and memory where it is built.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${QUOR_DEBIAN_DEVELOPMENT})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)

@@ -33,6 +33,17 @@ install(TARGETS quor_ascii_image_parallel EXPORT quor_ascii_image_targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(FILES ${PROJECT_SOURCE_DIR}/include/quor_ascii_image_parallel.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+# The sources library, where it is built, beside them: the tool and the
+# Python package load it at run time where it is installed. It links
+# Debian's decompressors, which a Debian package names as its dependencies.
+if(TARGET quor_ascii_image_sources)
+  install(TARGETS quor_ascii_image_sources
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+  install(FILES ${PROJECT_SOURCE_DIR}/include/quor_ascii_image_sources.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+endif()
 
 # The tool is for people who write or check files, not for the programs that
 # load the library nor for those that link it: it and its documentation are

@@ -10,10 +10,12 @@
  * host call it, so every one of them gives the same counts and the same
  * likely mistakes in the same words.
  *
- * Four functions with C linkage, the module's only exports:
+ * Six functions with C linkage, the module's only exports:
  *   inspect_ascii_image()            the whole file, once: counts, fields
  *                                    per line, likely mistakes, advice
  *   locate_ascii_image_failure()     where a read with given counts fails
+ *   fix_ascii_image()                a corrected copy of the file, handed
+ *                                    to the caller's writer
  *   ascii_image_mistake_name()       the name of a kind of mistake
  *   ascii_image_mistake_explanation()  what it does to a read, and
  *   ascii_image_mistake_fix()        what to change in the file
@@ -63,6 +65,7 @@
 #ifndef QUOR_ASCII_IMAGE_INSPECTION_H
 #define QUOR_ASCII_IMAGE_INSPECTION_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "quor_ascii_image.h"
@@ -80,6 +83,12 @@ extern "C" {
 /* result is NULL, or its struct_size is below the size of the first
  * version of the struct: nothing is written. */
 #define ASCII_IMAGE_INSPECTION_BAD_STRUCT (-2)
+/* fix_ascii_image(): the caller's writer returned nonzero. */
+#define ASCII_IMAGE_INSPECTION_WRITE_FAILED (-3)
+/* fix_ascii_image(): the file is no regular file (it is read twice), is no
+ * text (ASCII_IMAGE_MISTAKE_NOT_TEXT), or changed between the two reads:
+ * nothing is written. */
+#define ASCII_IMAGE_INSPECTION_NOT_FIXABLE (-4)
 
 /* The most bytes read from a pipe, FIFO or device (2^28, 256 MiB). */
 #define ASCII_IMAGE_INSPECTION_INPUT_LIMIT 268435456
@@ -181,10 +190,18 @@ struct ascii_image_inspection {
     uint64_t numbers_read;       /* of those, the ones a read with the suggested counts stores */
     uint64_t numbers_left_out;   /* numbers - numbers_read */
     uint64_t left_out_from_line; /* the line of the first number left out; 0: none */
+
+    /* Added in version 4 of the definitions (docs/inspect.md): where the
+     * only obstacles are lines that fix_ascii_image() removes or marks
+     * (lines without a number among the data, an unmarked header), the
+     * counts that read every number of the fixed copy; else 0 and 0. */
+    uint64_t fixed_fields_per_line;
+    uint64_t fixed_data_line_count;
 };
 
-/* The size of the first version of the struct: the least struct_size. */
-#define ASCII_IMAGE_INSPECTION_STRUCT_SIZE_1 ((uint32_t)sizeof(struct ascii_image_inspection))
+/* The size of the first version of the struct: the least struct_size (a
+ * caller of that version gets those members, the later ones not). */
+#define ASCII_IMAGE_INSPECTION_STRUCT_SIZE_1 ((uint32_t)offsetof(struct ascii_image_inspection, fixed_fields_per_line))
 
 /* Inspects the file `path` (opened as read_ascii_image() opens it) and fills
  * *result. Set result->struct_size first. Returns ASCII_IMAGE_INSPECTION_OK
@@ -222,6 +239,46 @@ QUOR_ASCII_IMAGE_EXPORT int32_t QUOR_ASCII_IMAGE_CALL locate_ascii_image_failure
                                                                                  int64_t fields_per_line,
                                                                                  int64_t data_line_count,
                                                                                  struct ascii_image_failure *failure);
+
+/* Receives the corrected file, piece by piece, in order: returns 0 to go
+ * on, anything else to stop the fix (ASCII_IMAGE_INSPECTION_WRITE_FAILED). */
+typedef int32_t(QUOR_ASCII_IMAGE_CALL *ascii_image_write_function)(void *context, const char *bytes, uint64_t length);
+
+/* What fix_ascii_image() changed, and what it could not. */
+struct ascii_image_fix {
+    /* In: sizeof(struct ascii_image_fix) as the caller knows it. Out: the
+     * number of bytes filled. */
+    uint32_t struct_size;
+    uint32_t reserved; /* 0 */
+    uint64_t lines_written;
+    uint64_t lines_removed;           /* blank and text lines among the data lines */
+    uint64_t header_lines_marked;     /* an unmarked header, each line given '#' */
+    uint64_t empty_cells_filled;      /* each written as nan */
+    uint64_t tabs_replaced;           /* each by a space */
+    uint64_t decimal_commas_replaced; /* each by a point (only where the inspection found them) */
+    uint64_t byte_order_mark_dropped; /* 1 or 0 */
+    /* Left as they are: text after a number (ASCII_IMAGE_MISTAKE_TEXT_AFTER_NUMBER)
+     * is the file's to mend. Its first line in the file read (0: none) and
+     * its lines. */
+    uint64_t text_after_number_line;
+    uint64_t text_after_number_lines;
+};
+
+/* Writes a corrected copy of the file `path` through `write`: the lines the
+ * inspection finds among the data without a number removed, an unmarked
+ * header marked with '#', tabs written as spaces (in a file whose tabs
+ * split cells, each tab a cell's end, so that empty cells between tabs
+ * stay cells), a byte-order mark dropped, empty cells written as nan (a
+ * field that holds no number: its slot keeps the caller's NaN), decimal
+ * commas as points where the inspection found them, every line ended by a
+ * line feed. Header lines and lines after the data are copied as they are.
+ * Reads the file twice (inspection, then the copy), so it must be a
+ * regular file; the copy's counts are the inspection's of the copy.
+ * Returns ASCII_IMAGE_INSPECTION_OK, OPEN_FAILED, BAD_STRUCT (fix NULL or
+ * too small), WRITE_FAILED or NOT_FIXABLE. */
+QUOR_ASCII_IMAGE_EXPORT int32_t QUOR_ASCII_IMAGE_CALL fix_ascii_image(const char *path,
+                                                                      ascii_image_write_function write, void *context,
+                                                                      struct ascii_image_fix *fix);
 
 /* Static text, never NULL; "" for a kind not known to this library.
  * Name: the kind as a word of lower case letters and underscores, the key

@@ -52,11 +52,14 @@ template <class set> bool runs_long_numbers_here() { return set::k_long_numbers 
 // The table of powers as the reader passes it to store_long_numbers.
 const std::uint64_t *power_highs() { return &quor::k_powers_of_five[-quor::k_min_power_of_five].high; }
 
-// A number of the long kind's shapes, and near them: 1 to 22 digits, leading
-// zeros, a point anywhere or none, an exponent of 0 to 4 digits.
+// A number of the long kind's shapes, and near them: 1 to 22 digits, up to
+// 29 leading zeros, a point anywhere or none, an exponent of 0 to 4 digits.
 std::string random_long_number(std::mt19937_64 &random) {
     std::string number = (random() % 3 == 0) ? "-" : (random() % 8 == 0 ? "+" : "");
-    const int zeros = random() % 3 == 0 ? static_cast<int>(random() % 6) : 0;
+    // Now and then enough zeros that the first significant digit lies far
+    // into the window, past where a kernel may load it in place.
+    const int most_zeros = random() % 4 == 0 ? 30 : 6;
+    const int zeros = random() % 3 == 0 ? static_cast<int>(random() % most_zeros) : 0;
     const int digits = 1 + static_cast<int>(random() % 22);
     const int point = static_cast<int>(random() % (zeros + digits + 2)) - 1;
     for (int d = 0; d < zeros + digits; ++d) {

@@ -29,7 +29,7 @@ if(CMAKE_OBJDUMP)
             -DCHECK_RETURNS=$<EQUAL:${CMAKE_SIZEOF_VOID_P},4> -DCHECK_VECTOR_MOVES=$<EQUAL:${CMAKE_SIZEOF_VOID_P},8> -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
   add_test(NAME windows_inspection_dll_tables
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:quor_ascii_image_inspection>
-            "-DEXPORTS=inspect_ascii_image;locate_ascii_image_failure;ascii_image_mistake_name;ascii_image_mistake_explanation;ascii_image_mistake_fix"
+            "-DEXPORTS=inspect_ascii_image;locate_ascii_image_failure;ascii_image_mistake_name;ascii_image_mistake_explanation;ascii_image_mistake_fix;fix_ascii_image"
             -DCHECK_VECTOR_MOVES=$<EQUAL:${CMAKE_SIZEOF_VOID_P},8>
             -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
   add_test(NAME windows_parallel_dll_tables

@@ -17,6 +17,7 @@
 
 #include "base/byte_class.h"
 #include "base/line_limit.h"
+#include "fix_command.h"
 #include "image_input.h"
 #include "inspection_report.h"
 #include "library_loader.h"
@@ -32,39 +33,46 @@ namespace {
 
 constexpr const char *k_program = "ascii_image_dump";
 
-constexpr const char *k_usage = "usage: ascii_image_dump [--format text|csv|npy] [-j N] [-o FILE] IMAGE F1 F2 F3 E1 E2\n"
-                                "       ascii_image_dump --inspect [--json] [-o FILE] IMAGE\n"
-                                "       ascii_image_dump --help | --version\n"
-                                "\n"
-                                "Reads IMAGE with read_ascii_image, taking F1 + F2 + F3 fields from each of\n"
-                                "E1 * E2 data lines (32-bit integers), and writes the values: one row per\n"
-                                "data line, each value in the shortest form that reads back to the same\n"
-                                "double, nan where the file gave no number. On a failure it writes nothing\n"
-                                "and says on stderr what failed.\n"
-                                "\n"
-                                "  --inspect        read IMAGE by the library's rules and report its header\n"
-                                "                   and data lines, fields per line, likely mistakes with\n"
-                                "                   their fix, and the counts that read every number (or\n"
-                                "                   what the best ones leave out)\n"
-                                "  --json           the inspection as JSON (keys in docs/inspect.md, in the\n"
-                                "                   documentation installed with this program)\n"
-                                "  --format FORMAT  text (default), csv, or npy (float64, shape (fields, lines))\n"
-                                "  -o, --output FILE  write to FILE instead of standard output\n"
-                                "  -j, --threads N  read IMAGE on N threads, in parts, with the same result;\n"
-                                "                   default: one for every 8 MiB of a regular file, at most\n"
-                                "                   the processors this program may use; 1: one thread.\n"
-                                "                   While a read of 256 MiB or more runs, a progress line\n"
-                                "                   goes to stderr when it is a terminal\n"
-                                "  --help           this text\n"
-                                "  --version        the version\n"
-                                "\n"
-                                "Where quor_ascii_image_sources is installed beside it, IMAGE may be\n"
-                                "compressed with gzip, xz, zstd or bzip2 (told by its first bytes), and\n"
-                                "- reads standard input (on POSIX systems).\n"
-                                "\n"
-                                "The library is loaded from beside the program, or from the path in\n"
-                                "QUOR_ASCII_IMAGE_LIBRARY. Exit status: 0 done, 1 the read or the output\n"
-                                "failed, 2 wrong usage or no library.\n";
+constexpr const char *k_usage =
+    "usage: ascii_image_dump [--format text|csv|npy] [-j N] [-o FILE] IMAGE F1 F2 F3 E1 E2\n"
+    "       ascii_image_dump --inspect [--json] [-o FILE] IMAGE\n"
+    "       ascii_image_dump --fix -o FILE IMAGE\n"
+    "       ascii_image_dump --help | --version\n"
+    "\n"
+    "Reads IMAGE with read_ascii_image, taking F1 + F2 + F3 fields from each of\n"
+    "E1 * E2 data lines (32-bit integers), and writes the values: one row per\n"
+    "data line, each value in the shortest form that reads back to the same\n"
+    "double, nan where the file gave no number. On a failure it writes nothing\n"
+    "and says on stderr what failed.\n"
+    "\n"
+    "  --inspect        read IMAGE by the library's rules and report its header\n"
+    "                   and data lines, fields per line, likely mistakes with\n"
+    "                   their fix, and the counts that read every number (or\n"
+    "                   what the best ones leave out)\n"
+    "  --fix            write a corrected copy of IMAGE into FILE (lines without a\n"
+    "                   number among the data removed, an unmarked header marked,\n"
+    "                   tabs as spaces, empty cells as nan, decimal commas as\n"
+    "                   points, a byte-order mark dropped), never over IMAGE,\n"
+    "                   and report the copy with the counts that read it\n"
+    "  --json           the inspection as JSON (keys in docs/inspect.md, in the\n"
+    "                   documentation installed with this program)\n"
+    "  --format FORMAT  text (default), csv, or npy (float64, shape (fields, lines))\n"
+    "  -o, --output FILE  write to FILE instead of standard output\n"
+    "  -j, --threads N  read IMAGE on N threads, in parts, with the same result;\n"
+    "                   default: one for every 8 MiB of a regular file, at most\n"
+    "                   the processors this program may use; 1: one thread.\n"
+    "                   While a read of 256 MiB or more runs, a progress line\n"
+    "                   goes to stderr when it is a terminal\n"
+    "  --help           this text\n"
+    "  --version        the version\n"
+    "\n"
+    "Where quor_ascii_image_sources is installed beside it, IMAGE may be\n"
+    "compressed with gzip, xz, zstd or bzip2 (told by its first bytes), and\n"
+    "- reads standard input (on POSIX systems).\n"
+    "\n"
+    "The library is loaded from beside the program, or from the path in\n"
+    "QUOR_ASCII_IMAGE_LIBRARY. Exit status: 0 done, 1 the read or the output\n"
+    "failed, 2 wrong usage or no library.\n";
 
 constexpr int k_exit_failure = 1;
 constexpr int k_exit_usage = 2;
@@ -90,6 +98,7 @@ struct options {
     bool help = false;
     bool version = false;
     bool inspect = false;
+    bool fix = false;
     bool json = false;
     quor::value_format format = quor::value_format::text;
     const char *output = nullptr;
@@ -161,6 +170,8 @@ int parse_options(int argc, char **argv, options *chosen) {
             chosen->version = true;
         } else if (argument == "--inspect") {
             chosen->inspect = true;
+        } else if (argument == "--fix") {
+            chosen->fix = true;
         } else if (argument == "--json") {
             chosen->json = true;
         } else if (matches(argument, "--format")) {
@@ -241,6 +252,14 @@ int run_inspection(const options &chosen) {
         return chosen.json ? quor::write_inspection_json(stream, path, inspection)
                            : quor::write_inspection_text(stream, path, inspection);
     });
+}
+
+int run_fix(const options &chosen) {
+    if (chosen.operand_count != 1 || chosen.output == nullptr || chosen.inspect || chosen.json) {
+        return usage_error("--fix takes -o FILE and one file to fix");
+    }
+    std::string error;
+    return quor::run_fix_command(chosen.operands[0], chosen.output, &error) ? 0 : fail(k_exit_failure, error);
 }
 
 // A read as the operands ask for it: the file, the five counts, and the
@@ -367,10 +386,10 @@ int run_read(const options &chosen) {
     // for; standard input and compressed files as they stream.
     std::int64_t size = 0;
     const bool in_parts = chosen.threads != 1 && quor::input_size_bounds_lines(request.input, sources, &size);
-    const int32_t status =
-        in_parts ? quor::read_on_threads(request.input.path, request.counts, values.get(), chosen.threads,
-                                         quor::shows_progress(request.input.path))
-                 : quor::read_image_input(request.input, library, sources, request.counts, values.get());
+    const int32_t status = in_parts
+                               ? quor::read_on_threads(request.input.path, request.counts, values.get(), chosen.threads,
+                                                       quor::shows_progress(request.input.path))
+                               : quor::read_image_input(request.input, library, sources, request.counts, values.get());
     if (status != ASCII_IMAGE_OK) {
         return word_read_failure(request, sources, status);
     }
@@ -397,6 +416,9 @@ int main(int argc, char **argv) {
     }
     if (chosen.json && !chosen.inspect) {
         return usage_error("--json goes with --inspect");
+    }
+    if (chosen.fix) {
+        return run_fix(chosen);
     }
     return chosen.inspect ? run_inspection(chosen) : run_read(chosen);
 }

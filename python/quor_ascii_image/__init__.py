@@ -54,7 +54,7 @@ from ._errors import (
     AsciiImageOpenError,
     AsciiImagePermissionError,
 )
-from ._inspection import Advice, AsciiImageInfo, FieldStatistics, Mistake, MistakeKind
+from ._inspection import Advice, AsciiImageInfo, FieldStatistics, Mistake, MistakeKind, fix_ascii_image
 from ._library import (
     INSPECTION_ENVIRONMENT_VARIABLE,
     LIBRARY_ENVIRONMENT_VARIABLE,
@@ -93,6 +93,7 @@ __all__ = [
     "MistakeKind",
     "__version__",
     "find_library",
+    "fix_ascii_image",
     "inspect",
     "iter_ascii_image_blocks",
     "load_library",

@@ -14,11 +14,23 @@ GIL while it does, as ctypes does for every call.
 import ctypes
 import dataclasses
 import enum
+import os
+import sys
+import tempfile
 from typing import Any, Callable, Optional, Tuple, Union
 
 from ._library import LibraryName, load_inspection_library
 
-__all__ = ["Advice", "AsciiImageInfo", "FieldStatistics", "Mistake", "MistakeKind", "inspect_file", "locate_failure"]
+__all__ = [
+    "Advice",
+    "AsciiImageInfo",
+    "FieldStatistics",
+    "Mistake",
+    "MistakeKind",
+    "fix_ascii_image",
+    "inspect_file",
+    "locate_failure",
+]
 
 _INSPECTION_OK = 0
 _INSPECTION_OPEN_FAILED = -1
@@ -110,6 +122,26 @@ class _InspectionStruct(ctypes.Structure):
     ]
 
 
+class _FixStruct(ctypes.Structure):
+    _fields_ = [("struct_size", ctypes.c_uint32), ("reserved", ctypes.c_uint32)] + [
+        (name, ctypes.c_uint64)
+        for name in (
+            "lines_written",
+            "lines_removed",
+            "header_lines_marked",
+            "empty_cells_filled",
+            "tabs_replaced",
+            "decimal_commas_replaced",
+            "byte_order_mark_dropped",
+            "text_after_number_line",
+            "text_after_number_lines",
+        )
+    ]
+
+
+_WRITE_FUNCTION = ctypes.CFUNCTYPE(ctypes.c_int32, ctypes.c_void_p, ctypes.POINTER(ctypes.c_char), ctypes.c_uint64)
+
+
 class _FailureStruct(ctypes.Structure):
     _fields_ = [
         ("struct_size", ctypes.c_uint32),
@@ -128,6 +160,7 @@ class _Functions:
     name: Any
     explanation: Any
     fix: Any
+    fix_file: Any
 
 
 def _bind(handle: ctypes.CDLL, library: str) -> _Functions:
@@ -151,6 +184,9 @@ def _bind(handle: ctypes.CDLL, library: str) -> _Functions:
         name=function("ascii_image_mistake_name", *text),
         explanation=function("ascii_image_mistake_explanation", *text),
         fix=function("ascii_image_mistake_fix", *text),
+        fix_file=function(
+            "fix_ascii_image", ctypes.c_int32, ctypes.c_char_p, _WRITE_FUNCTION, ctypes.c_void_p, ctypes.c_void_p
+        ),
     )
 
 
@@ -400,3 +436,56 @@ def locate_with(call: InspectionCall) -> Optional[Failure]:
     if call(ctypes.byref(failure)) != _INSPECTION_OK:
         return None
     return Failure(failure.status, failure.data_line, failure.line, failure.fields, failure.fields_needed)
+
+
+def _encoded(path: "os.PathLike[str] | str") -> bytes:
+    text = os.fspath(path)
+    return text.encode("mbcs") if sys.platform == "win32" else os.fsencode(text)
+
+
+def fix_ascii_image(
+    src: "os.PathLike[str] | str", dst: "os.PathLike[str] | str", library: Optional[LibraryName] = None
+) -> AsciiImageInfo:
+    """Writes a corrected copy of the file src into dst, as ``ascii_image_dump
+    --fix -o dst src`` does (the inspection library's fix_ascii_image): lines
+    without a number among the data removed, an unmarked header marked with
+    '#', tabs as spaces, empty cells as nan, decimal commas as points where
+    found, a byte-order mark dropped. Text after a number is left as it is.
+    dst is written whole or not at all (a temporary file in its folder,
+    then a rename) and never over src. Returns the inspection of the copy,
+    whose fields_per_line and data_line_count read it.
+
+    Raises ValueError when dst is src, or src is no regular file of text;
+    OSError when src cannot be opened or dst written."""
+    if os.path.exists(dst) and os.path.samefile(src, dst):
+        raise ValueError("%s is %s: the fix writes a copy, never over the file it reads" % (dst, src))
+    functions = _functions(library)
+    folder = os.path.dirname(os.path.abspath(dst))
+    handle, temporary = tempfile.mkstemp(prefix=".fix-", dir=folder)
+    try:
+        with os.fdopen(handle, "wb") as out:
+
+            def write_piece(_context: Any, data: Any, length: int) -> int:
+                try:
+                    out.write(ctypes.string_at(data, length))
+                except OSError:
+                    return 1
+                return 0
+
+            write = _WRITE_FUNCTION(write_piece)
+            result = _FixStruct()
+            result.struct_size = ctypes.sizeof(_FixStruct)
+            status = int(functions.fix_file(_encoded(src), write, None, ctypes.byref(result)))
+        if status == _INSPECTION_OPEN_FAILED:
+            raise FileNotFoundError("cannot open %s" % os.fspath(src))
+        if status != _INSPECTION_OK:
+            raise ValueError("%s cannot be fixed: not a regular file of text, or it changed while it was read" % src)
+        os.replace(temporary, dst)
+    except BaseException:
+        if os.path.exists(temporary):
+            os.remove(temporary)
+        raise
+    info = inspect_file(_encoded(dst), library)
+    if info is None:
+        raise FileNotFoundError("cannot open %s" % os.fspath(dst))
+    return info

@@ -98,6 +98,35 @@ bool number_ends_early(const unsigned char *field, const unsigned char *end, boo
     return bare_exponent || (number_end != end && *number_end != '\t' && *number_end != '\r');
 }
 
+// Counts the field at `field`; returns its end.
+const unsigned char *note_field(data_line_facts *facts, const unsigned char *field, bool in_block,
+                                const unsigned char *readable) {
+    const bool number = holds_number(field, readable);
+    facts->with_number += number ? 1 : 0;
+    ++facts->fields;
+    const unsigned char *const end = find_field_end(field);
+    if (number && !facts->text_after_number) {
+        facts->text_after_number = number_ends_early(field, end, in_block, readable);
+    }
+    return end;
+}
+
+// The tabs of the line's text and its carriage returns up to `kept_end`
+// (before one the translation drops), where the run may hold them.
+void note_rare_bytes(data_line_facts *facts, const rare_bytes &rare, const unsigned char *kept_end,
+                     const unsigned char *readable) {
+    const unsigned char *const begin = facts->begin;
+    if (rare.tab) {
+        facts->tab = std::memchr(begin, '\t', static_cast<std::size_t>(facts->text_end - begin)) != nullptr;
+        if (facts->tab) {
+            note_tab_pieces(facts, pieces_between_tabs(begin, facts->text_end, readable));
+        }
+    }
+    if (rare.carriage_return) {
+        facts->carriage_return = std::memchr(begin, '\r', static_cast<std::size_t>(kept_end - begin)) != nullptr;
+    }
+}
+
 // Splits the data line at `begin` as the reader does: fields are runs of
 // bytes without a delimiter, up to the content's end (a line feed or a zero
 // byte). `line_end`, when known, is just past the line; otherwise the line
@@ -123,14 +152,7 @@ data_line_facts examine_data_line(const unsigned char *begin, const unsigned cha
             p += dropped_return ? 1 : 0;
             break;
         }
-        const unsigned char *const field = p;
-        const bool number = holds_number(field, readable);
-        facts.with_number += number ? 1 : 0;
-        ++facts.fields;
-        last_field_end = p = find_field_end(p);
-        if (number && !facts.text_after_number) {
-            facts.text_after_number = number_ends_early(field, p, in_block, readable);
-        }
+        last_field_end = p = note_field(&facts, p, in_block, readable);
         if (has_class(*p, k_content_end)) {
             break;
         }
@@ -152,16 +174,7 @@ data_line_facts examine_data_line(const unsigned char *begin, const unsigned cha
     const bool dropped = in_block && *line_feed == '\n' && line_feed != begin && line_feed[-1] == '\r';
     const unsigned char *const text_end = facts.zero_byte ? p : content_line_feed ? line_feed - (dropped ? 1 : 0) : p;
     facts.text_end = text_end;
-    if (rare.tab) {
-        facts.tab = std::memchr(begin, '\t', static_cast<std::size_t>(text_end - begin)) != nullptr;
-        if (facts.tab) {
-            note_tab_pieces(&facts, pieces_between_tabs(begin, text_end, readable));
-        }
-    }
-    if (rare.carriage_return) {
-        const unsigned char *const kept_end = dropped ? line_feed - 1 : facts.end;
-        facts.carriage_return = std::memchr(begin, '\r', static_cast<std::size_t>(kept_end - begin)) != nullptr;
-    }
+    note_rare_bytes(&facts, rare, dropped ? line_feed - 1 : facts.end, readable);
     return facts;
 }
 

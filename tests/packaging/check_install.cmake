@@ -8,7 +8,7 @@
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DCONFIG=... -DLIBDIR=... -DBINDIR=...
 #         -DINCLUDEDIR=... -DDOCDIR=... -DMANDIR=... -DVERSION=1.0.0 -DELF=ON|OFF -DWINDOWS=ON|OFF -DTOOL=ON|OFF
 #         -DRUNTIME_FILE=<the library's file name> -DLINKER_FILE=<its import library's>
-#         -DSAMPLE=... -DTABLE=... [-DEMULATOR=<runs a cross-built program>]
+#         -DSAMPLE=... -DTABLE=... [-DEMULATOR=<runs a cross-built program>] [-DSOURCES=1 (the sources library is built)]
 #         -P check_install.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -48,8 +48,13 @@ endif()
 if(TOOL AND ELF)
   list(APPEND expected "${BINDIR}/ascii_image_dump" "${MANDIR}/man1/ascii_image_dump.1.gz")
 endif()
+set(modules quor_ascii_image quor_ascii_image_inspection quor_ascii_image_parallel)
+if(SOURCES)
+  list(APPEND modules quor_ascii_image_sources)
+  list(APPEND expected "${INCLUDEDIR}/quor_ascii_image_sources.h")
+endif()
 if(ELF)
-  foreach(module quor_ascii_image quor_ascii_image_inspection quor_ascii_image_parallel)
+  foreach(module IN LISTS modules)
     list(APPEND expected
          "${LIBDIR}/lib${module}.so"
          "${LIBDIR}/lib${module}.so.${soversion}"

@@ -20,6 +20,7 @@
 
 #include "base/byte_masks.h"
 #include "base/inline_hints.h"
+#include "kernel/avx2_lane_bits.h"
 #include "kernel/avx2_long_numbers.h"
 #include "kernel/batch_kernels.h"
 #include "kernel/instruction_set.h"
@@ -101,14 +102,6 @@ struct avx2_batch_kernels : portable_batch_kernels {
     QUOR_ALWAYS_INLINE static bool lines_of_fields(std::uint64_t starts, std::uint64_t line_feeds, std::uint64_t fields,
                                                    std::uint64_t /*pattern*/, std::uint64_t *open) {
         return count_lines_of_fields<avx2_batch_kernels>(starts, line_feeds, fields, open);
-    }
-
-    // Eight times the number of whole zero bytes of each 64-bit lane below
-    // its lowest set bit, 64 for a lane of 0: the bits below that bit,
-    // summed by bytes.
-    QUOR_AVX2_TARGET static __m256i bits_below_lowest_byte(__m256i x) {
-        const __m256i below = _mm256_andnot_si256(x, _mm256_sub_epi64(x, _mm256_set1_epi64x(1)));
-        return _mm256_sad_epu8(_mm256_and_si256(below, _mm256_set1_epi8(8)), _mm256_setzero_si256());
     }
 
     // The byte at bit `at` of each lane, 0 where `at` is 64 or more.

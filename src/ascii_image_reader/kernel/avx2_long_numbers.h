@@ -29,6 +29,7 @@
 #include "base/binary64.h"
 #include "base/inline_hints.h"
 #include "base/quick_product.h"
+#include "kernel/avx2_lane_bits.h"
 #include "kernel/batch_kernels.h"
 #include "kernel/instruction_set.h"
 #include "kernel/lane_masks.h"
@@ -259,13 +260,6 @@ QUOR_ALWAYS_INLINE QUOR_AVX2_TARGET void place_digits(group_state *group) {
                          _mm256_slli_epi64(_mm256_mul_epu32(first_eight, _mm256_set1_epi64x(k_ten_to_11 >> 32)), 32));
     group->w = _mm256_add_epi64(
         _mm256_add_epi64(times_ten_to_11, _mm256_mul_epu32(second_eight, _mm256_set1_epi64x(1000))), last_three);
-}
-
-// Eight times the bytes of each lane below its lowest byte of all ones
-// (the others all zeros), 64 for a lane of 0.
-QUOR_ALWAYS_INLINE QUOR_AVX2_TARGET __m256i bits_below_lowest_byte(__m256i x) {
-    const __m256i below = _mm256_andnot_si256(x, _mm256_sub_epi64(x, _mm256_set1_epi64x(1)));
-    return _mm256_sad_epu8(_mm256_and_si256(below, each_byte(8)), _mm256_setzero_si256());
 }
 
 // q from the point's place and the exponent, read from the word at each
