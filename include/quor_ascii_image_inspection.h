@@ -65,6 +65,7 @@
 #ifndef QUOR_ASCII_IMAGE_INSPECTION_H
 #define QUOR_ASCII_IMAGE_INSPECTION_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "quor_ascii_image.h"
@@ -189,10 +190,18 @@ struct ascii_image_inspection {
     uint64_t numbers_read;       /* of those, the ones a read with the suggested counts stores */
     uint64_t numbers_left_out;   /* numbers - numbers_read */
     uint64_t left_out_from_line; /* the line of the first number left out; 0: none */
+
+    /* Added in version 4 of the definitions (docs/inspect.md): where the
+     * only obstacles are lines that fix_ascii_image() removes or marks
+     * (lines without a number among the data, an unmarked header), the
+     * counts that read every number of the fixed copy; else 0 and 0. */
+    uint64_t fixed_fields_per_line;
+    uint64_t fixed_data_line_count;
 };
 
-/* The size of the first version of the struct: the least struct_size. */
-#define ASCII_IMAGE_INSPECTION_STRUCT_SIZE_1 ((uint32_t)sizeof(struct ascii_image_inspection))
+/* The size of the first version of the struct: the least struct_size (a
+ * caller of that version gets those members, the later ones not). */
+#define ASCII_IMAGE_INSPECTION_STRUCT_SIZE_1 ((uint32_t)offsetof(struct ascii_image_inspection, fixed_fields_per_line))
 
 /* Inspects the file `path` (opened as read_ascii_image() opens it) and fills
  * *result. Set result->struct_size first. Returns ASCII_IMAGE_INSPECTION_OK

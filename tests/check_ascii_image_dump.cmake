@@ -52,8 +52,8 @@ expect_failure(1 "cannot open .*missing.txt: No such file or directory" "${WORK}
 expect_failure(1 "cannot open .*: Is a directory" "${WORK}" 1 1 1 2 2)
 expect_failure(1 "cannot open .*missing.txt: No such file or directory" --inspect "${WORK}/missing.txt")
 # A failed read names the data line at fault and its line of the file.
-expect_failure(1 "ASCII_IMAGE_SHORT_FILE: data line 5 \\(line 8 of the file\\) is missing: the file has 5 data lines after 2 header lines, 9 were asked for \\(" "${SAMPLE}" 1 1 1 3 3)
-expect_failure(1 "ASCII_IMAGE_MISSING_FIELD: data line 3 \\(line 6 of the file\\) has 2 fields; 3 are needed \\(" "${SAMPLE}" 4 0 0 4 1)
+expect_failure(1 "ASCII_IMAGE_SHORT_FILE: the file ends after 5 data lines \\(lines 3 to 7 of the file\\), and 9 were asked for \\(" "${SAMPLE}" 1 1 1 3 3)
+expect_failure(1 "ASCII_IMAGE_MISSING_FIELD: line 6 of the file has 2 fields, and a read of 4 fields per line needs 3 on every data line \\(all but the last\\) \\(" "${SAMPLE}" 4 0 0 4 1)
 # Refused before anything is allocated: the sample cannot hold that many lines.
 expect_failure(1 "too few for 2147483647 data lines" "${SAMPLE}" 1 0 0 2147483647 1)
 expect_failure(1 "at most 2048 fields" "${SAMPLE}" 2147483647 0 0 1 1)
@@ -133,6 +133,15 @@ if(NOT EMULATOR)
   if(NOT code EQUAL 1 OR NOT err MATCHES "ASCII_IMAGE_SHORT_FILE")
     fail("a failed read of a FIFO: exit ${code}\n${err}")
   endif()
+  # Counts that a pipe's few bytes cannot fill are refused before the
+  # values are allocated (the pipe is copied first and its size known), as
+  # a regular file's are, and so are a device's.
+  execute_process(COMMAND sh -c "printf '1 2\\n' | exec \"$0\" - 1 0 0 400000000 1" "${TOOL}"
+                  ERROR_VARIABLE err RESULT_VARIABLE code)
+  if(NOT code EQUAL 1 OR NOT err MATCHES "- holds 4 bytes, too few for 400000000 data lines")
+    fail("a pipe with counts it cannot fill: exit ${code}\n${err}")
+  endif()
+  expect_failure(1 "/dev/null holds 0 bytes, too few" /dev/null 1 0 0 400000000 1)
   # Standard output that cannot be written: exit 1, with a word of why.
   execute_process(COMMAND sh -c "exec \"$0\" --help > /dev/full" "${TOOL}" ERROR_VARIABLE err RESULT_VARIABLE code)
   if(NOT code EQUAL 1 OR NOT err MATCHES "writing standard output failed")
@@ -152,4 +161,21 @@ execute_process(COMMAND ${EMULATOR} "${TOOL}" "${CMAKE_MATCH_1}" 2 0 0 2 1 WORKI
                 OUTPUT_VARIABLE out RESULT_VARIABLE code)
 if(NOT code EQUAL 0 OR NOT out STREQUAL "1 2\n3 4\n")
   fail("the suggested command for -dash.txt: exit ${code}\n${out}")
+endif()
+
+# --fix: a copy that the printed counts read whole; the input untouched,
+# never written over, not even through a link.
+file(WRITE "${WORK}/cells.csv" "1,2,3\n4,,6\n\n7,8,9\n")
+expect_success(--fix -o "${WORK}/fixed.csv" "${WORK}/cells.csv")
+file(READ "${WORK}/fixed.csv" fixed)
+file(READ "${WORK}/cells.csv" original)
+if(NOT fixed STREQUAL "1,2,3\n4,nan,6\n7,8,9\n" OR NOT original STREQUAL "1,2,3\n4,,6\n\n7,8,9\n"
+   OR NOT out MATCHES "empty cells written as nan: 1\n" OR NOT out MATCHES "fixed.csv 3 0 0 3 1\n")
+  fail("--fix of cells.csv:\n${out}\nwrote:\n${fixed}")
+endif()
+expect_failure(1 "never over the file it reads" --fix -o "${WORK}/cells.csv" "${WORK}/cells.csv")
+expect_failure(2 "--fix takes -o FILE" --fix "${WORK}/cells.csv")
+file(READ "${WORK}/cells.csv" original)
+if(NOT original STREQUAL "1,2,3\n4,,6\n\n7,8,9\n")
+  fail("--fix changed its input:\n${original}")
 endif()

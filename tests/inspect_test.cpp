@@ -326,6 +326,25 @@ void expect_suggestion_reads(const std::string &path, const std::string &raw, co
     }
 }
 
+// Where the inspection gives counts for the fixed copy, the fix's copy is
+// read whole with them.
+int32_t QUOR_ASCII_IMAGE_CALL append_piece(void *context, const char *bytes, uint64_t length) {
+    static_cast<std::string *>(context)->append(bytes, static_cast<std::size_t>(length));
+    return 0;
+}
+
+void expect_fixed_copy_reads(const std::string &path, const quor::advice_facts &advice) {
+    std::string copy;
+    ascii_image_fix fix{};
+    fix.struct_size = sizeof fix;
+    ASSERT_EQ(fix_ascii_image(path.c_str(), append_piece, &copy, &fix), ASCII_IMAGE_INSPECTION_OK);
+    const quor_test::temp_folder folder;
+    const quor::image_inspection fixed = inspect(folder.write("fixed.txt", copy));
+    EXPECT_EQ(fixed.advice.advice, ASCII_IMAGE_ADVICE_READS_ALL) << copy;
+    EXPECT_EQ(fixed.advice.fields_per_line, advice.fixed_fields_per_line);
+    EXPECT_EQ(fixed.advice.data_line_count, advice.fixed_data_line_count);
+}
+
 // Every fact of two inspections, for a comparison.
 auto facts_of(const quor::image_inspection &i) {
     const quor::advice_facts &a = i.advice;
@@ -343,7 +362,9 @@ auto facts_of(const quor::image_inspection &i) {
                                         a.data_line_count,
                                         a.numbers,
                                         a.numbers_read,
-                                        a.left_out_from_line};
+                                        a.left_out_from_line,
+                                        a.fixed_fields_per_line,
+                                        a.fixed_data_line_count};
     if (i.data_lines != 0) {
         const quor::fields_per_line_facts &f = i.fields_per_line;
         facts.insert(facts.end(), {f.first, f.most_common, f.min, f.max, f.first_change_line});
@@ -390,6 +411,9 @@ void check_inspection(const std::string &path, const std::string &raw) {
     }
     if (advice == ASCII_IMAGE_ADVICE_READS_ALL || advice == ASCII_IMAGE_ADVICE_READS_PART) {
         expect_suggestion_reads(path, raw, inspection);
+    }
+    if (inspection.advice.fixed_fields_per_line != 0) {
+        expect_fixed_copy_reads(path, inspection.advice);
     }
 }
 

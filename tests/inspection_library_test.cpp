@@ -48,7 +48,7 @@ TEST(InspectionLibrary, FillsTheStructTheCallerSizes) {
     std::memset(&larger, 0xA5, sizeof larger);
     larger.known.struct_size = sizeof larger;
     ASSERT_EQ(inspect_ascii_image(path.c_str(), &larger.known), ASCII_IMAGE_INSPECTION_OK);
-    EXPECT_EQ(larger.known.struct_size, ASCII_IMAGE_INSPECTION_STRUCT_SIZE_1);
+    EXPECT_EQ(larger.known.struct_size, sizeof(ascii_image_inspection));
     EXPECT_EQ(larger.known.lines, 3U);
     EXPECT_EQ(larger.known.advice, ASCII_IMAGE_ADVICE_READS_ALL);
     EXPECT_EQ(larger.known.suggested_fields_per_line, 2U);
@@ -56,6 +56,14 @@ TEST(InspectionLibrary, FillsTheStructTheCallerSizes) {
     for (const unsigned char byte : larger.later) {
         EXPECT_EQ(byte, 0);
     }
+    // A caller of the first version gets its members, and no later ones.
+    ascii_image_inspection first{};
+    first.struct_size = ASCII_IMAGE_INSPECTION_STRUCT_SIZE_1;
+    first.fixed_fields_per_line = 77;
+    ASSERT_EQ(inspect_ascii_image(path.c_str(), &first), ASCII_IMAGE_INSPECTION_OK);
+    EXPECT_EQ(first.struct_size, ASCII_IMAGE_INSPECTION_STRUCT_SIZE_1);
+    EXPECT_EQ(first.suggested_data_line_count, 2U);
+    EXPECT_EQ(first.fixed_fields_per_line, 77U);
     ascii_image_inspection missing{};
     missing.struct_size = sizeof missing;
     EXPECT_EQ(inspect_ascii_image((folder.path() + "/none.txt").c_str(), &missing), ASCII_IMAGE_INSPECTION_OPEN_FAILED);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 
 #include "base/byte_class.h"
 #include "base/line_limit.h"
@@ -26,6 +27,7 @@
 #include "quor_ascii_image.h"
 #include "quor_ascii_image_inspection.h"
 #include "read_failure.h"
+#include "spooled_input.h"
 #include "threaded_read.h"
 #include "value_output.h"
 
@@ -324,6 +326,27 @@ std::string unreadable_counts(const char *path, const quor::image_input &input, 
     return "";
 }
 
+// An input of no known size asked for many values is read from a copy,
+// whose size then bounds the counts (spooled_input.h).
+int spool_unbounded_input(read_request *request, const quor::loaded_sources &sources, quor::spooled_input *spool) {
+    int64_t size = 0;
+    if (!request->stores() || quor::input_size_bounds_lines(request->input, sources, &size) ||
+        static_cast<uint64_t>(request->lines) * static_cast<uint64_t>(request->fields) <=
+            quor::k_spool_above / sizeof(double)) {
+        return 0;
+    }
+    struct stat info {};
+    if (stat(request->input.path, &info) == 0 && S_ISREG(info.st_mode)) {
+        return 0; // a compressed file: its content's size is not its own
+    }
+    std::string error;
+    if (!spool->copy(request->input.path, &error)) {
+        return fail(k_exit_failure, error);
+    }
+    request->input = quor::image_input{spool->path(), false};
+    return 0;
+}
+
 int refuse_unreadable_counts(const read_request &request, const quor::loaded_sources &sources) {
     if (!request.stores()) {
         return 0;
@@ -371,6 +394,10 @@ int run_read(const options &chosen) {
         return status;
     }
     const quor::loaded_sources sources;
+    quor::spooled_input spool;
+    if (const int status = spool_unbounded_input(&request, sources, &spool); status != 0) {
+        return status;
+    }
     if (const int status = refuse_unreadable_counts(request, sources); status != 0) {
         return status;
     }

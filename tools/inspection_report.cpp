@@ -65,9 +65,11 @@ std::string line_range(std::uint64_t first, std::uint64_t count) {
     return count == 0 ? "" : " (lines " + number(first) + " to " + number(first + count - 1) + ")";
 }
 
+constexpr const char *k_tool = "ascii_image_dump";
+
 std::string command(const char *path, const inspection &facts) {
-    return "  ascii_image_dump " + shell_word(path) + " " + number(facts.suggested_fields_per_line) + " 0 0 " +
-           number(facts.suggested_data_line_count) + " 1";
+    return std::string("  ") + k_tool + " " + shell_word(path) + " " + number(facts.suggested_fields_per_line) +
+           " 0 0 " + number(facts.suggested_data_line_count) + " 1";
 }
 
 // What the suggested counts do, and why no counts do better.
@@ -80,12 +82,20 @@ std::string advice_text(const char *path, const inspection &facts) {
     case ASCII_IMAGE_ADVICE_READS_PART: {
         // The mark is a shell comment: the command can be copied as it stands.
         const std::string mark = facts.numbers_left_out == 0
-                                     ? "reads all " + number(facts.numbers) + " numbers, and line " +
+                                     ? "stores all " + number(facts.numbers) + " numbers, with line " +
                                            number(facts.blocking_line) + " as it stands"
                                      : "leaves out " + number(facts.numbers_left_out) + " of " + number(facts.numbers) +
                                            " numbers, from line " + number(facts.left_out_from_line) + " on";
-        return "no counts read every number as it is meant: " + blocking + ", see its fix above\n" +
-               "what can be read, with\n" + command(path, facts) + "   # " + mark + "\n";
+        std::string out = "no counts read the file as it is meant: " + blocking + ", see its fix above\n" +
+                          "what can be read, with\n" + command(path, facts) + "   # " + mark + "\n";
+        if (facts.fixed_fields_per_line != 0) {
+            // The fix removes or marks the lines in the way: then every
+            // number reads.
+            out += "once fixed (" + std::string(k_tool) + " --fix -o FIXED " + shell_word(path) +
+                   "), every number reads with\n  " + k_tool + " FIXED " + number(facts.fixed_fields_per_line) +
+                   " 0 0 " + number(facts.fixed_data_line_count) + " 1\n";
+        }
+        return out;
     }
     case ASCII_IMAGE_ADVICE_NO_COUNTS:
         if (facts.blocking_kind == 0) {
@@ -181,12 +191,18 @@ std::string json_report(const char *path, const inspection &facts) {
            ", \"numbers_left_out\": " + number(facts.numbers_left_out) +
            ", \"left_out_from_line\": " + line_or_null(facts.left_out_from_line) + "},\n";
     if (facts.suggested_fields_per_line == 0) {
-        out += "  \"suggested\": null\n";
+        out += "  \"suggested\": null,\n";
     } else {
         const std::string fields = number(facts.suggested_fields_per_line);
         const std::string lines = number(facts.suggested_data_line_count);
         out += "  \"suggested\": {\"fields_per_line\": " + fields + ", \"data_line_count\": " + lines +
-               ", \"field_counts\": [" + fields + ", 0, 0], \"extents\": [" + lines + ", 1]}\n";
+               ", \"field_counts\": [" + fields + ", 0, 0], \"extents\": [" + lines + ", 1]},\n";
+    }
+    if (facts.fixed_fields_per_line == 0) {
+        out += "  \"fixed\": null\n";
+    } else {
+        out += "  \"fixed\": {\"fields_per_line\": " + number(facts.fixed_fields_per_line) +
+               ", \"data_line_count\": " + number(facts.fixed_data_line_count) + "}\n";
     }
     return out + "}\n";
 }

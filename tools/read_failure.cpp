@@ -11,10 +11,7 @@ std::string counted(std::uint64_t count, const char *thing) {
     return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
-std::string line_of_the_file(const ascii_image_failure &failure) {
-    return "data line " + std::to_string(failure.data_line) + " (line " + std::to_string(failure.line) +
-           " of the file)";
-}
+std::string line_of_the_file(std::uint64_t line) { return "line " + std::to_string(line) + " of the file"; }
 
 } // namespace
 
@@ -28,14 +25,17 @@ std::string read_failure_text(const image_input &input, const loaded_sources &so
         return "";
     }
     if (status == ASCII_IMAGE_MISSING_FIELD) {
-        return line_of_the_file(failure) + " has " + counted(failure.fields, "field") + "; " +
-               std::to_string(failure.fields_needed) + (failure.fields_needed == 1 ? " is" : " are") + " needed";
+        return line_of_the_file(failure.line) + " has " + counted(failure.fields, "field") + ", and a read of " +
+               counted(static_cast<std::uint64_t>(fields_per_line), "field") + " per line needs " +
+               std::to_string(failure.fields_needed) + " on every data line (all but the last)";
     }
     if (status == ASCII_IMAGE_SHORT_FILE) {
-        const std::uint64_t header_lines = failure.line - 1 - failure.data_line;
-        return line_of_the_file(failure) + " is missing: the file has " + counted(failure.data_line, "data line") +
-               " after " + counted(header_lines, "header line") + ", " + std::to_string(data_line_count) +
-               " were asked for";
+        const std::uint64_t first = failure.line - failure.data_line;
+        return "the file ends after " + counted(failure.data_line, "data line") + " (" +
+               (failure.data_line == 1
+                    ? line_of_the_file(first)
+                    : "lines " + std::to_string(first) + " to " + std::to_string(failure.line - 1) + " of the file") +
+               "), and " + std::to_string(data_line_count) + " were asked for";
     }
     return "";
 }

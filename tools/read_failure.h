@@ -13,9 +13,11 @@
 
 namespace quor {
 
-// For ASCII_IMAGE_SHORT_FILE and ASCII_IMAGE_MISSING_FIELD, e.g. "data line
-// 1 (line 3 of the file) has 1 field; 3 are needed"; "" for another status,
-// or when the file no longer fails that way.
+// For ASCII_IMAGE_SHORT_FILE and ASCII_IMAGE_MISSING_FIELD, e.g. "line 3 of
+// the file has 1 field, and a read of 4 fields per line needs 3 on every
+// data line (all but the last)", lines numbered from 1 as --inspect numbers
+// them; "" for another status, where the file no longer fails that way, or
+// where it is no regular file that can be read again.
 std::string read_failure_text(const image_input &input, const loaded_sources &sources, std::int64_t fields_per_line,
                               std::int64_t data_line_count, std::int32_t status);
 

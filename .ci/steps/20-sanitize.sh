@@ -54,3 +54,28 @@ for example in examples/*.txt; do
     echo "valgrind clean: $example $shape"
   done
 done
+
+# The compressed fixtures, whole and damaged, read and inspected through the
+# sources library that the tool loads: no value of a damaged stream's
+# unwritten bytes reaches the reader.
+for fixture in tests/sources/*.txt.*; do
+  for arguments in "--inspect" "1 0 0 5000 1"; do
+    set +e
+    # shellcheck disable=SC2086 # the arguments are words
+    if [ "$arguments" = "--inspect" ]; then
+      valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=all --log-file="$log" \
+        build/ci/bin/ascii_image_dump --inspect "$fixture" >/dev/null 2>&1
+    else
+      valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=all --log-file="$log" \
+        build/ci/bin/ascii_image_dump "$fixture" $arguments >/dev/null 2>&1
+    fi
+    status=$?
+    set -e
+    if [ "$status" -gt 1 ] || ! grep -q 'ERROR SUMMARY: 0 errors' "$log"; then
+      echo "valgrind: $fixture $arguments (exit $status)"
+      cat "$log"
+      exit 1
+    fi
+  done
+done
+echo "valgrind clean: tests/sources/*"

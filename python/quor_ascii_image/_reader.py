@@ -666,25 +666,26 @@ def failure_text(failure: Failure, data_line_count: int) -> str:
     """The data line at fault in a failed read, in the words that
     ascii_image_dump uses too."""
     if failure.status == ASCII_IMAGE_MISSING_FIELD:
-        return "data line %d (line %d of the file) has %d field%s; %d %s needed" % (
-            failure.data_line,
-            failure.line,
-            failure.fields,
-            "" if failure.fields == 1 else "s",
-            failure.fields_needed,
-            "is" if failure.fields_needed == 1 else "are",
-        )
-    header_lines = failure.line - 1 - failure.data_line
-    return (
-        "data line %d (line %d of the file) is missing: the file has %d data line%s after %d header line%s, "
-        "%d were asked for"
-    ) % (
-        failure.data_line,
-        failure.line,
+        fields_per_line = failure.fields_needed + 1
+        return "line %d of the file has %d field%s, and a read of %d field%s per line needs %d on every data line" \
+            " (all but the last)" % (
+                failure.line,
+                failure.fields,
+                "" if failure.fields == 1 else "s",
+                fields_per_line,
+                "" if fields_per_line == 1 else "s",
+                failure.fields_needed,
+            )
+    first = failure.line - failure.data_line
+    where = (
+        "line %d of the file" % first
+        if failure.data_line == 1
+        else "lines %d to %d of the file" % (first, failure.line - 1)
+    )
+    return "the file ends after %d data line%s (%s), and %d were asked for" % (
         failure.data_line,
         "" if failure.data_line == 1 else "s",
-        header_lines,
-        "" if header_lines == 1 else "s",
+        where,
         data_line_count,
     )
 

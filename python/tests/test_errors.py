@@ -54,13 +54,13 @@ def test_unreadable_file_is_a_permission_error(write_file, library_path):
         (b"", 1, 1, "ASCII_IMAGE_NO_DATA_LINE", None, "no data line"),
         (b"# a\n* b\n", 1, 1, "ASCII_IMAGE_NO_DATA_LINE", None, "no data line"),
         (b"# h\n1 2\n3 4\n", 2, 5, "ASCII_IMAGE_SHORT_FILE", 2,
-         "data line 2 (line 4 of the file) is missing: the file has 2 data lines after 1 header line, 5 were"),
+         "the file ends after 2 data lines (lines 2 to 3 of the file), and 5 were asked for"),
         (b"# h\n1 2 3\n4 5 6\n7\n8 9 0\n", 3, 4, "ASCII_IMAGE_MISSING_FIELD", 2,
-         "data line 2 (line 4 of the file) has 1 field; 2 are needed"),
-        (b"1 2 3 4 5\n\n", 4, 2, "ASCII_IMAGE_MISSING_FIELD", 1, "data line 1 (line 2 of the file) has 1 field; 3 are"),
+         "line 4 of the file has 1 field, and a read of 3 fields per line needs 2 on every data line"),
+        (b"1 2 3 4 5\n\n", 4, 2, "ASCII_IMAGE_MISSING_FIELD", 1, "line 2 of the file has 1 field, and a read of 4"),
         # a cut line: the rest of a line of 4204 bytes, blank, is data line 2
         # and line 3 (lines are numbered as read, as --inspect numbers them)
-        (b"1 2 3\n7 8" + b" " * 4200 + b"\n", 3, 3, "ASCII_IMAGE_MISSING_FIELD", 2, "data line 2 (line 3 of the file)"),
+        (b"1 2 3\n7 8" + b" " * 4200 + b"\n", 3, 3, "ASCII_IMAGE_MISSING_FIELD", 2, "line 3 of the file has"),
     ],
 )
 def test_content_failures_name_the_data_line(write_file, library_path, content, fields, lines, name, data_line, words):

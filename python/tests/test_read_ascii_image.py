@@ -150,7 +150,10 @@ def test_counts_no_file_of_its_size_can_fill_give_the_status_without_the_array(
         read_ascii_image(path, field_counts, extents, library=library_path)
     error = caught.value
     assert (error.status, error.values, error.data_line) == (status, None, data_line)
-    assert "data line %d (line %d of the file)" % (data_line, data_line + 1) in str(error)
+    if status == quor_ascii_image.ASCII_IMAGE_SHORT_FILE:
+        assert "the file ends after %d data line" % data_line in str(error)
+    else:
+        assert "line %d of the file has" % (data_line + 1) in str(error)
 
 
 def test_counts_a_file_of_its_size_can_fill_are_read_as_ever(write_file, library_path):

@@ -16,10 +16,19 @@ import pytest
 
 import quor_ascii_image
 from conftest import REPO_ROOT
+from quor_ascii_image._sources import sources
 
 FIXTURES = REPO_ROOT / "tests" / "sources"
 SAMPLE = REPO_ROOT / "examples" / "sample.txt"
 GNUPLOT_EXAMPLES = pathlib.Path("/usr/share/doc/gnuplot/examples")
+
+
+@pytest.fixture(autouse=True)
+def sources_library(library_path):
+    """The sources library beside the reader under test; a build or package
+    without it (no decompressors where it was built) skips these tests."""
+    if sources(library_path) is None:
+        pytest.skip("no quor_ascii_image_sources beside %s" % library_path)
 
 
 def compressors():

@@ -52,6 +52,43 @@ void find_blocking_mistake(const image_inspection &result, advice_facts *advice)
     }
 }
 
+// Whether every listed mistake but trailing lines is one that the fix
+// mends by removing or marking lines, and one is listed.
+bool only_lines_to_fix(const image_inspection &result) {
+    bool any = false;
+    for (std::int32_t kind = 1; kind < static_cast<std::int32_t>(k_mistake_kinds); ++kind) {
+        if (result.mistakes[kind].lines == 0 || kind == mistake_kind::trailing_lines) {
+            continue;
+        }
+        if (kind != mistake_kind::line_without_number && kind != mistake_kind::unmarked_header) {
+            return false;
+        }
+        any = true;
+    }
+    return any;
+}
+
+// The counts of the fixed copy: its lines with a number, as many fields as
+// their numbers need (no line gives too few: few_fields is not listed). A
+// header line that holds a number in as many fields may be where that
+// need comes from: then none are given.
+void advise_fixed(const inspector &state, advice_facts *advice) {
+    const image_inspection &result = *state.result;
+    if (!only_lines_to_fix(result) || state.counted.totals.hidden != 0) {
+        return;
+    }
+    const std::uint64_t fields = std::max<std::uint64_t>(state.places.max_needed, 1);
+    const std::uint64_t header = mistake(result, mistake_kind::unmarked_header).lines;
+    for (std::uint64_t k = 0; k < header && k < state.leading_count; ++k) {
+        if (state.leading[k].with_number != 0 && state.leading[k].fields >= fields) {
+            return;
+        }
+    }
+    const std::uint64_t removed = mistake(result, mistake_kind::line_without_number).lines;
+    advice->fixed_fields_per_line = fields;
+    advice->fixed_data_line_count = state.counted.totals.lines - removed - header;
+}
+
 } // namespace
 
 void advise(inspector *state) {
@@ -115,6 +152,9 @@ void advise(inspector *state) {
         advice.blocking_line = outcome.first_left_out_line;
     }
     advice.advice = advice.blocking_line == 0 ? ASCII_IMAGE_ADVICE_READS_ALL : ASCII_IMAGE_ADVICE_READS_PART;
+    if (advice.advice == ASCII_IMAGE_ADVICE_READS_PART) {
+        advise_fixed(*state, &advice);
+    }
 }
 
 } // namespace quor::inspection

@@ -45,6 +45,10 @@ struct advice_facts {
     std::uint64_t numbers;
     std::uint64_t numbers_read;
     std::uint64_t left_out_from_line;
+    // The counts that read every number once the fix is made, where the
+    // only obstacles are lines the fix removes or marks; 0 and 0 otherwise.
+    std::uint64_t fixed_fields_per_line;
+    std::uint64_t fixed_data_line_count;
 };
 
 struct image_inspection {

@@ -63,6 +63,8 @@ void fill(const quor::image_inspection &facts, ascii_image_inspection *result) {
     result->numbers_read = suggested ? advice.numbers_read : 0;
     result->numbers_left_out = advice.numbers - result->numbers_read;
     result->left_out_from_line = suggested ? advice.left_out_from_line : 0;
+    result->fixed_fields_per_line = advice.fixed_fields_per_line;
+    result->fixed_data_line_count = advice.fixed_data_line_count;
 }
 
 } // namespace

@@ -20,7 +20,7 @@ constexpr mistake_words k_words[] = {
     {"decimal_comma", "a decimal comma: the comma is a delimiter, so \"1,5\" reads as the two numbers 1 and 5",
      "use a point for decimals (1.5)"},
     {"unmarked_header",
-     "a header line without '#' or '*', or a blank line, before the data: a read takes it as data line 0",
+     "a header line without '#' or '*', or a blank line, before the data: a read takes it as a data line, the first",
      "mark the line with '#' at its start, or remove it if it is blank"},
     {"carriage_return", "a carriage return not before a line feed: it ends no line",
      "end every line with a line feed (or carriage return and line feed)"},

@@ -34,6 +34,7 @@ decode_status step_gzip(void *opaque, decode_buffers *buffers) {
         start_member(state);
     }
     inflate_state &inflate = state->inflate;
+    unsigned char *const out_before = buffers->next_out;
     // ISA-L takes no const input but only reads it.
     inflate.next_in = const_cast<unsigned char *>(buffers->next_in);
     inflate.avail_in = static_cast<std::uint32_t>(buffers->available_in);
@@ -45,6 +46,9 @@ decode_status step_gzip(void *opaque, decode_buffers *buffers) {
     buffers->next_out = inflate.next_out;
     buffers->available_out = inflate.avail_out;
     if (result < ISAL_DECOMP_OK || result == ISAL_NEED_DICT) {
+        // What this step made may end in bytes the damage left unwritten.
+        buffers->available_out += static_cast<std::size_t>(buffers->next_out - out_before);
+        buffers->next_out = out_before;
         return decode_status::corrupt;
     }
     if (inflate.block_state == ISAL_BLOCK_FINISH) {
@@ -64,7 +68,9 @@ void close_gzip(void *state) { std::free(state); }
 } // namespace
 
 bool quor::open_gzip_decoder(stream_decoder *decoder) {
-    auto *state = static_cast<gzip_state *>(std::malloc(sizeof(gzip_state)));
+    // Zeroed: a damaged stream may look back into history not yet written,
+    // which then reads as zero bytes, never as memory's leftovers.
+    auto *state = static_cast<gzip_state *>(std::calloc(1, sizeof(gzip_state)));
     if (state == nullptr) {
         return false;
     }

@@ -144,8 +144,8 @@ std::int32_t locate_in_content(const raw_input &raw, std::int64_t fields_per_lin
     return ASCII_IMAGE_INSPECTION_OK;
 }
 
-// Opens `path` as read_ascii_image() does and runs `task` over it.
-template <typename task> std::int32_t with_file(const char *path, std::int32_t open_failed, task &&run) {
+// Opens `path` as read_ascii_image() does and runs `action` over it.
+template <typename action> std::int32_t with_file(const char *path, std::int32_t open_failed, action &&run) {
     quor::file_source file{};
     if (path == nullptr || path[0] == '\0' || !quor::open_file_source(path, &file)) {
         return open_failed;
