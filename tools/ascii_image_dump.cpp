@@ -61,7 +61,7 @@ constexpr const char *k_usage =
     "  --format FORMAT  text (default), csv, or npy (float64, shape (fields, lines))\n"
     "  -o, --output FILE  write to FILE instead of standard output\n"
     "  -j, --threads N  read IMAGE on N threads, in parts, with the same result;\n"
-    "                   default: one for every 8 MiB of a regular file, at most\n"
+    "                   default: one for every 2 MiB of a regular file, at most\n"
     "                   the processors this program may use; 1: one thread.\n"
     "                   While a read of 256 MiB or more runs, a progress line\n"
     "                   goes to stderr when it is a terminal\n"

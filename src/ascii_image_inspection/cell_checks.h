@@ -67,14 +67,18 @@ QUOR_ALWAYS_INLINE std::uint64_t check_cells(cell_checks *checks, const byte_mas
         separators;
     // Where a field follows the run of delimiters: not at a line feed, nor
     // at the carriage return the translation drops before one (decided
-    // with the next word for one at bit 63).
-    const std::uint64_t delimiters = bytes.delimiters & kept;
-    const std::uint64_t returns = text.carriage_returns & kept;
-    std::uint64_t moved = add_with_carry(delimiters, empty, &checks->empty_run_carry) & ~delimiters & fields;
-    moved &= ~(returns & (line_feeds >> 1));
-    const std::uint64_t top = std::uint64_t{1} << 63;
-    const std::uint64_t moved_starts = (moved & ~(returns & top)) | (checks->empty_before_return & ~line_feeds & 1);
-    checks->empty_before_return = (moved & returns) >> 63;
+    // with the next word for one at bit 63). Most words hold no empty cell
+    // and carry none in: they skip the look.
+    std::uint64_t moved_starts = 0;
+    if ((empty | checks->empty_run_carry | checks->empty_before_return) != 0) {
+        const std::uint64_t delimiters = bytes.delimiters & kept;
+        const std::uint64_t returns = text.carriage_returns & kept;
+        std::uint64_t moved = add_with_carry(delimiters, empty, &checks->empty_run_carry) & ~delimiters & fields;
+        moved &= ~(returns & (line_feeds >> 1));
+        const std::uint64_t top = std::uint64_t{1} << 63;
+        moved_starts = (moved & ~(returns & top)) | (checks->empty_before_return & ~line_feeds & 1);
+        checks->empty_before_return = (moved & returns) >> 63;
+    }
     // Bytes that are no part of a number's text (a carriage return is
     // looked at on its own).
     std::uint64_t odd = fields & ~(digits | signs | points | exponents | text.carriage_returns);

@@ -112,7 +112,9 @@ QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigne
         index_stretch(&masks->index, w, bytes, kept, &boundary_before);
         const std::uint64_t moved_starts = check_cells(&cells, bytes, text, kept);
         masks->empty_cell_lines[w] =
-            line_feeds_of_marked_lines(moved_starts, bytes.line_feeds & kept, &empty_cell_carry);
+            (moved_starts | empty_cell_carry) == 0
+                ? 0
+                : line_feeds_of_marked_lines(moved_starts, bytes.line_feeds & kept, &empty_cell_carry);
         raw->delimiters[w] = bytes.delimiters & kept;
         raw->digits[w] = text.digits & kept;
         raw->signs[w] = text.signs & kept;

@@ -58,7 +58,7 @@ present=$(cd "$packages" && ls | grep -vx SHA256SUMS | sort)
 [ "$present" = "$expected" ] || fail "build/packages holds:"$'\n'"$present"
 
 reader_exports=read_ascii_image
-inspection_exports="ascii_image_mistake_explanation ascii_image_mistake_fix ascii_image_mistake_name inspect_ascii_image locate_ascii_image_failure"
+inspection_exports="ascii_image_mistake_explanation ascii_image_mistake_fix ascii_image_mistake_name fix_ascii_image inspect_ascii_image locate_ascii_image_failure"
 expect_elf_exports() { # LIBRARY EXPORT...: exactly these, and no C++ runtime
   local library=$1
   shift
