@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -76,7 +77,7 @@ constexpr std::int32_t nothing = ASCII_IMAGE_ADVICE_NOTHING_TO_READ;
 // give; tests/inspect/README.md says what each one shows.
 TEST(Inspection, NamesEachLikelyMistakeAndTheCountsThatReadEveryNumber) {
     const fixture_case cases[] = {
-        {"examples/sample.txt", {{"empty_cell", 4}, {"few_fields", 6}, {"trailing_lines", 7}}, part, 4, 3, 4, 1},
+        {"examples/sample.txt", {{"few_fields", 6}, {"trailing_lines", 7}}, part, 6, 3, 4, 1},
         {"tests/inspect/blank_after_header.txt", {{"unmarked_header", 2}}, part, 2, 2, 3, 2},
         {"tests/inspect/blank_before_data.txt", {{"unmarked_header", 2}}, part, 2, 2, 3, 0},
         {"tests/inspect/blocks.txt", {{"line_without_number", 5}}, part, 5, 2, 11, 9},
@@ -207,16 +208,17 @@ std::uint64_t bits_of(double value) {
 
 // The cells of a data line as a person sees them: spaces and tabs part
 // cells, and a delimiter other than a space stands between two cells (so
-// ",," has an empty cell between); a cell holds a number when all of it is
-// one. nullopt: no number.
-std::vector<std::optional<std::uint64_t>> cells_seen(std::string_view text) {
+// ",," has an empty cell between), unless `runs_collapse`: a file that mixes
+// delimiters uses runs of them as one separator. A cell holds a number when
+// all of it is one. nullopt: no number.
+std::vector<std::optional<std::uint64_t>> cells_seen(std::string_view text, bool runs_collapse) {
     const auto blank = [&](std::size_t at) { return at < text.size() && (text[at] == ' ' || text[at] == '\t'); };
     const auto separator = [&](std::size_t at) {
         return at < text.size() && (text[at] == ',' || text[at] == ';' || text[at] == ':');
     };
     std::vector<std::optional<std::uint64_t>> cells;
     std::size_t k = 0;
-    while (blank(k)) {
+    while (blank(k) || (runs_collapse && separator(k))) {
         ++k;
     }
     while (k < text.size()) {
@@ -234,7 +236,7 @@ std::vector<std::optional<std::uint64_t>> cells_seen(std::string_view text) {
         }
         if (separator(k)) {
             ++k;
-            while (blank(k)) {
+            while (blank(k) || (runs_collapse && separator(k))) {
                 ++k;
             }
             if (k == text.size()) {
@@ -253,10 +255,22 @@ void expect_every_cell_read(const std::string &raw, const quor::image_inspection
     const auto fields = static_cast<std::size_t>(facts.advice.fields_per_line);
     const auto lines = static_cast<std::size_t>(facts.advice.data_line_count);
     const std::vector<std::string> file_lines = quor_model::split_lines(raw);
+    // The delimiters other than spaces of every data line: a file with one
+    // of them alone means an empty cell by two.
+    std::set<char> separators;
+    for (std::size_t k = facts.first_data_line - 1; k < file_lines.size(); ++k) {
+        for (const char c : file_lines[k]) {
+            if (c == ',' || c == ';' || c == ':') {
+                separators.insert(c);
+            }
+        }
+    }
     for (std::size_t k = 0; k < lines; ++k) {
         std::string_view text = quor_model::line_content(file_lines[facts.first_data_line - 1 + k]);
         text = text.substr(0, text.find('\n'));
-        const std::vector<std::optional<std::uint64_t>> cells = cells_seen(text);
+        // A line whose numbers moved left has fewer fields than most.
+        const bool moved = cells_seen(text, true).size() < facts.fields_per_line.most_common;
+        const std::vector<std::optional<std::uint64_t>> cells = cells_seen(text, separators.size() != 1 && !moved);
         for (std::size_t f = 0; f < std::max(fields, cells.size()); ++f) {
             const std::optional<std::uint64_t> seen = f < cells.size() ? cells[f] : std::nullopt;
             if (f >= fields) {

@@ -119,6 +119,8 @@ class _InspectionStruct(ctypes.Structure):
         ("numbers_read", ctypes.c_uint64),
         ("numbers_left_out", ctypes.c_uint64),
         ("left_out_from_line", ctypes.c_uint64),
+        ("fixed_fields_per_line", ctypes.c_uint64),
+        ("fixed_data_line_count", ctypes.c_uint64),
     ]
 
 
@@ -247,6 +249,10 @@ class AsciiImageInfo:
         ones a read with the suggested counts stores; numbers_left_out and
         left_out_from_line: the others, and the line of the first of them
         (0: none).
+    fixed_fields_per_line, fixed_data_line_count: where the only obstacles
+        are lines that fix_ascii_image() removes or marks (lines without a
+        number among the data, an unmarked header), the counts that read
+        every number of the fixed copy; 0 and 0 otherwise.
     """
 
     lines: int
@@ -267,6 +273,8 @@ class AsciiImageInfo:
     numbers_read: int
     numbers_left_out: int
     left_out_from_line: int
+    fixed_fields_per_line: int
+    fixed_data_line_count: int
 
     @property
     def shape(self) -> Tuple[int, int]:
@@ -401,6 +409,8 @@ def _info(functions: _Functions, result: _InspectionStruct) -> AsciiImageInfo:
         numbers_read=result.numbers_read,
         numbers_left_out=result.numbers_left_out,
         left_out_from_line=result.left_out_from_line,
+        fixed_fields_per_line=result.fixed_fields_per_line,
+        fixed_data_line_count=result.fixed_data_line_count,
     )
 
 

@@ -10,9 +10,9 @@ LONG = b"7 " * 2100  # 4200 bytes: a line the library cuts at 4095
 # trailing lines) and the line that a read without counts names when it
 # refuses the file (None: it reads the file)
 CASES = {
-    # "2 ,, 20 ; 200 999": an empty cell and 4 numbers, and "4;40" 2 fields:
-    # no count reads all
-    "sample": ((REPO_ROOT / "examples" / "sample.txt").read_bytes(), (2, 3, 4, 1), 4),
+    # "2 ,, 20 ; 200 999": 4 numbers (the file mixes delimiters, so ",," is
+    # one separator), and "4;40" 2 fields: no count reads all
+    "sample": ((REPO_ROOT / "examples" / "sample.txt").read_bytes(), (2, 3, 4, 1), 6),
     "no header": (b"1 2\n3 4\n", (0, 2, 2, 0), None),
     "no final line feed": (b"#h\n1,2,3\n4,5,6", (1, 3, 2, 0), None),
     "crlf": (b"# a\r\n* b\r\n1;2\r\n3;4\r\n# end\r\n", (2, 2, 2, 1), None),

@@ -7,7 +7,7 @@ import pathlib
 import numpy
 import pytest
 
-from quor_ascii_image import fix_ascii_image, read_ascii_image
+from quor_ascii_image import fix_ascii_image, inspect, read_ascii_image
 
 GNUPLOT_EXAMPLES = pathlib.Path("/usr/share/doc/gnuplot/examples")
 
@@ -47,6 +47,19 @@ def test_gnuplot_example_fixed(tmp_path, library_path, name):
     path = tmp_path / name
     path.write_bytes(source.read_bytes())
     expect_reads_like_loadtxt(path, None, library_path)
+
+
+def test_inspection_names_the_counts_of_the_fixed_copy(write_file, library_path):
+    path = write_file(CASES["blocks between blank lines"][0])
+    before = inspect(path, library=library_path)
+    assert not before.reads_all
+    fixed = fix_ascii_image(path, path.with_suffix(".fixed"), library=library_path)
+    assert (before.fixed_fields_per_line, before.fixed_data_line_count) == fixed.shape == (3, 4)
+    # Where a read takes every number as it is, or a fix does not make it
+    # read whole, there is nothing to name.
+    for content in (b"1 2\n3 4\n", CASES["empty cell"][0]):
+        info = inspect(write_file(content, "other.txt"), library=library_path)
+        assert (info.fixed_fields_per_line, info.fixed_data_line_count) == (0, 0), content
 
 
 def test_never_over_the_file_it_reads(write_file, library_path):

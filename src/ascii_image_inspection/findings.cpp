@@ -62,6 +62,41 @@ mistake_lines lines_with_few_fields(const number_places &places, std::uint64_t f
     return few;
 }
 
+// The field count most data lines with a number past the `header` lines
+// have: the lines a fix keeps as they are (it removes the others, and marks
+// the header). Of two held by as many lines, the larger.
+std::uint64_t most_common_cell_count(const inspector &state, std::uint64_t header) {
+    std::uint64_t best = 0;
+    std::uint64_t best_lines = 0;
+    for (std::uint64_t fields = 0; fields <= k_max_fields; ++fields) {
+        std::uint64_t lines = state.numbered_lines_by_fields[fields];
+        for (std::uint64_t k = 0; k < header; ++k) {
+            const leading_line &line = state.leading[k];
+            lines -= line.fields == fields && line.with_number != 0 ? 1 : 0;
+        }
+        if (lines >= best_lines && lines != 0) {
+            best = fields;
+            best_lines = lines;
+        }
+    }
+    return best;
+}
+
+// The empty cells past the first data lines, from their lines by field count.
+mistake_lines later_empty_cells(const inspector &state) {
+    mistake_lines cells{};
+    for (std::uint64_t fields = 0; fields <= k_max_fields; ++fields) {
+        const mistake_lines &lines = state.empty_cells_by_fields[fields];
+        if (lines.lines != 0 && is_empty_cell(*state.result, fields)) {
+            const std::uint64_t first =
+                cells.lines == 0 ? lines.first_line : std::min(cells.first_line, lines.first_line);
+            merge(&cells, lines);
+            cells.first_line = first;
+        }
+    }
+    return cells;
+}
+
 } // namespace
 
 void finish(inspector *state, bool ended_by_end_of_file_byte) {
@@ -108,14 +143,18 @@ void finish(inspector *state, bool ended_by_end_of_file_byte) {
         }
         note_leading_lines(state, header, mistake_kind::line_without_number,
                            [](const leading_line &line) { return line.with_number == 0; });
-        note_leading_lines(state, header, mistake_kind::empty_cell,
-                           [](const leading_line &line) { return line.empty_cell; });
+        result->cell_separator = only_separator(state->separators);
+        result->fields_per_line.most_common = most_common_field_count(state->counted);
+        result->cell_fields = most_common_cell_count(*state, header);
+        mistakes[mistake_kind::empty_cell] = later_empty_cells(*state);
+        note_leading_lines(state, header, mistake_kind::empty_cell, [result](const leading_line &line) {
+            return line.empty_cell && is_empty_cell(*result, line.fields);
+        });
         note_leading_lines(state, header, mistake_kind::text_after_number,
                            [](const leading_line &line) { return line.text_after_number; });
         mistakes[mistake_kind::few_fields] = lines_with_few_fields(state->places, state->places.max_needed);
         fields_per_line_facts &fields = result->fields_per_line;
         fields.first = state->first_fields;
-        fields.most_common = most_common_field_count(state->counted);
         fields.min = counted.min_fields;
         fields.max = counted.max_fields;
         fields.first_change_line = counted.first_change_line;

@@ -28,6 +28,7 @@ struct fixer {
     image_inspection facts;
     bool tabs_end_cells;
     bool decimal_commas;
+    bool empty_cells; // the line's empty cells are named: each is written as nan
 };
 
 void put(fixer *state, const char *bytes, std::size_t length) {
@@ -64,7 +65,7 @@ void mend_run(fixer *state, const unsigned char *text, const unsigned char *run,
     bool cell_open = after_cell; // the first separator after a cell closes it
     for (const unsigned char *p = run; p != end; ++p) {
         if (before_cell && is_separator(*state, *p)) {
-            if (!cell_open) {
+            if (!cell_open && (state->empty_cells || *p == '\t')) {
                 put(state, "nan", 3);
                 ++state->result.empty_cells_filled;
             }
@@ -145,6 +146,7 @@ bool copy_lines(fixer *state, ascii_image_write_function write, void *context) {
                 put(state, reinterpret_cast<const char *>(text), static_cast<std::size_t>(text_end - text));
                 put_byte(state, '\n');
             } else {
+                state->empty_cells = line_facts.empty_cell && is_empty_cell(facts, line_facts.fields);
                 mend_line(state, text, text_end);
             }
         } else {

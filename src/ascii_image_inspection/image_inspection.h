@@ -62,6 +62,11 @@ struct image_inspection {
     std::uint64_t fields_without_number;
     mistake_lines mistakes[k_mistake_kinds];
     advice_facts advice;
+    // The one delimiter other than a space that the data lines hold, where
+    // they hold one alone; 0 otherwise. In such a file two of them are an
+    // empty cell on every line.
+    unsigned char cell_separator;
+    std::uint64_t cell_fields; // the field count most data lines past an unmarked header have
 };
 
 inline const mistake_lines &mistake(const image_inspection &inspection, std::int32_t kind) {
@@ -75,6 +80,14 @@ inline const mistake_lines &mistake(const image_inspection &inspection, std::int
 // are inspected from the reader's field index where it describes them;
 // `by_index` false takes every line on its own instead, the same facts by
 // another road, which the tests hold the first to.
+// Whether a run of delimiters that may be an empty cell, on a data line of
+// `fields` fields, is one: the line's numbers move left of where the other
+// lines hold theirs, or the file separates its fields by one delimiter
+// alone, of which the run holds two. Any other run is one separator.
+inline bool is_empty_cell(const image_inspection &inspection, std::uint64_t fields) {
+    return inspection.cell_separator != 0 || fields < inspection.cell_fields;
+}
+
 bool inspect_image(const char *path, image_inspection *inspection, bool by_index = true);
 
 // The same over bytes of any source, opened and closed by the caller;

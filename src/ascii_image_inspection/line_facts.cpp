@@ -53,6 +53,9 @@ tab_pieces pieces_between_tabs(const unsigned char *begin, const unsigned char *
 void note_delimiters(data_line_facts *facts, const unsigned char *run, const unsigned char *field, bool after_field,
                      bool before_field) {
     const auto length = static_cast<std::size_t>(field - run);
+    for (const unsigned char *p = run; p != field; ++p) {
+        facts->separators = static_cast<std::uint8_t>(facts->separators | separator_bit(*p));
+    }
     if (length == 1 && *run != ',') {
         facts->plain_separator = facts->plain_separator || (after_field && before_field);
         facts->empty_cell = facts->empty_cell || (!after_field && before_field && *run != ' ');

@@ -52,13 +52,39 @@ struct data_line_facts {
     bool zero_byte;
     bool carriage_return; // one that the translation keeps
     bool tab;
-    bool tab_splits;        // a tab between two pieces of one field
-    bool digit_comma;       // a comma alone between two digits
-    bool plain_separator;   // delimiters without a comma between two fields
-    bool delimiter_comma;   // any other comma
-    bool empty_cell;        // delimiters around a cell that holds nothing, before a field
-    bool text_after_number; // a field whose number ends before the field does
+    bool tab_splits;         // a tab between two pieces of one field
+    bool digit_comma;        // a comma alone between two digits
+    bool plain_separator;    // delimiters without a comma between two fields
+    bool delimiter_comma;    // any other comma
+    bool empty_cell;         // delimiters around a cell that holds nothing, before a field
+    bool text_after_number;  // a field whose number ends before the field does
+    std::uint8_t separators; // the delimiters other than spaces it holds, as separator_bit marks them
 };
+
+// A bit for each delimiter other than a space: whether a file separates its
+// fields by one of them alone decides what a run of two of them means.
+inline constexpr std::uint8_t k_comma_bit = 1;
+inline constexpr std::uint8_t k_semicolon_bit = 2;
+inline constexpr std::uint8_t k_colon_bit = 4;
+
+QUOR_ALWAYS_INLINE std::uint8_t separator_bit(unsigned char byte) {
+    return static_cast<std::uint8_t>((byte == ',' ? k_comma_bit : 0) | (byte == ';' ? k_semicolon_bit : 0) |
+                                     (byte == ':' ? k_colon_bit : 0));
+}
+
+// The byte of `separators` where it holds one bit alone; 0 otherwise.
+inline unsigned char only_separator(std::uint8_t separators) {
+    switch (separators) {
+    case k_comma_bit:
+        return ',';
+    case k_semicolon_bit:
+        return ';';
+    case k_colon_bit:
+        return ':';
+    default:
+        return 0;
+    }
+}
 
 // The end of the field at `field`, as skip_field_rest finds it (the first
 // delimiter, line feed or zero byte), eight bytes at a time: a field that

@@ -126,6 +126,7 @@ void add_repeated_lines(inspector *state, repeated_lines *repeated) {
     totals.decimal_comma.lines += repeated->decimal_comma_lines;
     state->counted.lines_per_field_count[fields] += lines;
     state->places.whole_lines[fields] += lines;
+    state->numbered_lines_by_fields[fields] += lines;
     *repeated = repeated_lines{fields, 0, 0, 0};
 }
 
@@ -138,11 +139,11 @@ void add_waiting_repeated_lines(inspector *state) {
     state->repeated.fields = 0;
 }
 
-void note_odd_cells(inspector *state, bool empty_cell, bool text_after_number, std::uint64_t line) {
+void note_odd_cells(inspector *state, const data_line_facts &facts, bool empty_cell, std::uint64_t line) {
     if (empty_cell) {
-        note(mistake_of(state, mistake_kind::empty_cell), line);
+        note(&state->empty_cells_by_fields[facts.fields], line);
     }
-    if (text_after_number) {
+    if (facts.text_after_number) {
         note(mistake_of(state, mistake_kind::text_after_number), line);
     }
 }

@@ -188,6 +188,13 @@ struct inspector {
     bool by_index = true;                                    // runs of whole lines from the field index
     batch_kernel_choice kernels = batch_kernel_choice::none; // the set that finds the field index's byte masks
     repeated_lines repeated{};                               // from one run of whole lines into the next
+    // A run of delimiters that may be an empty cell is one only where the
+    // numbers visibly move (its line has fewer fields than most) or the
+    // file separates its fields by one such delimiter alone: both known at
+    // the end, from these.
+    std::uint8_t separators = 0; // of every data line, as separator_bit marks them
+    mistake_lines empty_cells_by_fields[k_max_fields + 1]{};
+    std::uint64_t numbered_lines_by_fields[k_max_fields + 1]{}; // the lines a fix keeps
 };
 
 inline mistake_lines *mistake_of(inspector *state, mistake_kind kind) {
@@ -231,7 +238,8 @@ QUOR_NEVER_INLINE void place_numbers_one_by_one(inspector *state, const data_lin
 // The first line of a field count whose fields all hold a number.
 QUOR_NEVER_INLINE void note_first_whole_line(inspector *state, std::uint64_t fields, std::uint64_t line);
 
-QUOR_NEVER_INLINE void note_odd_cells(inspector *state, bool empty_cell, bool text_after_number, std::uint64_t line);
+QUOR_NEVER_INLINE void note_odd_cells(inspector *state, const data_line_facts &facts, bool empty_cell,
+                                      std::uint64_t line);
 
 // Most lines cost one count here: the first of each field count is noted.
 QUOR_ALWAYS_INLINE void place_numbers(inspector *state, const data_line_facts &facts, std::uint64_t line,
@@ -255,13 +263,14 @@ QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &f
         state->first_fields = facts.fields;
         state->first_has_number = facts.with_number != 0;
     }
+    state->separators = static_cast<std::uint8_t>(state->separators | facts.separators);
     // Empty cells matter only where a number comes after them.
     const bool empty_cell = facts.empty_cell && facts.with_number != 0;
     if (state->leading_count < k_leading_lines) {
         state->leading[state->leading_count++] =
             leading_line{facts.fields, facts.with_number, empty_cell, facts.text_after_number};
     } else if (empty_cell || facts.text_after_number) {
-        note_odd_cells(state, empty_cell, facts.text_after_number, line);
+        note_odd_cells(state, facts, empty_cell, line);
     }
     first_lines_taking &firsts = state->firsts;
     if (facts.with_number == 0) {
@@ -273,6 +282,7 @@ QUOR_ALWAYS_INLINE void add_data_line(inspector *state, const data_line_facts &f
         merge_waiting_lines(state);
     }
     place_numbers(state, facts, line, readable);
+    ++state->numbered_lines_by_fields[facts.fields];
     add_line(&state->counted, facts, line, state->first_fields);
     if (firsts.waiting_count != 0) {
         resolve_next_numbered_line(&firsts, line);

@@ -58,7 +58,8 @@ struct run_masks {
     bool carriage_return;
     bool lone_carriage_return; // one that no line feed follows
     bool comma;
-    bool odd_cells; // cell_checks found a cell that may be odd
+    bool other_separator; // a semicolon or a colon
+    bool odd_cells;       // cell_checks found a cell that may be odd
 };
 
 // The bits at the line feeds of `line_feeds` whose line holds a bit of
@@ -100,6 +101,7 @@ QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigne
     std::uint64_t tabs = 0;
     std::uint64_t returns = 0;
     std::uint64_t commas = 0;
+    std::uint64_t other_separators = 0;
     std::uint64_t lone_returns = 0;
     std::uint64_t return_at_end = 0; // bit 0: the stretch before ends in a carriage return
     cell_checks cells;
@@ -123,6 +125,7 @@ QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigne
         tabs |= text.tabs & kept;
         returns |= text.carriage_returns & kept;
         commas |= text.commas & kept;
+        other_separators |= bytes.delimiters & ~text.spaces & ~text.commas & kept;
         // A carriage return at bit 63 is followed by the next stretch's
         // first byte (the run ends in a line feed, so there is one).
         const std::uint64_t carriage_returns = text.carriage_returns & kept;
@@ -141,6 +144,7 @@ QUOR_ALWAYS_INLINE void find_run_masks(const unsigned char *begin, const unsigne
     masks->carriage_return = returns != 0;
     masks->lone_carriage_return = lone_returns != 0;
     masks->comma = commas != 0;
+    masks->other_separator = other_separators != 0;
     masks->odd_cells = cells.odd != 0;
 }
 
@@ -320,6 +324,20 @@ QUOR_ALWAYS_INLINE void inspect_indexed_run(inspector *state, const run_masks &m
     state->last_complete = true;
 }
 
+// Adds the delimiters other than spaces of the run [begin, end) to the
+// file's: semicolons and colons are told apart only while the file may yet
+// separate its fields by one delimiter alone.
+void note_run_separators(inspector *state, const unsigned char *begin, const unsigned char *end, bool comma,
+                         bool other) {
+    unsigned seen = state->separators | (comma ? k_comma_bit : 0U);
+    if (other && (seen & (seen - 1)) == 0) {
+        const auto length = static_cast<std::size_t>(end - begin);
+        seen |= std::memchr(begin, ';', length) != nullptr ? k_semicolon_bit : 0U;
+        seen |= std::memchr(begin, ':', length) != nullptr ? k_colon_bit : 0U;
+    }
+    state->separators = static_cast<std::uint8_t>(seen);
+}
+
 // The data lines of a run of whole lines, from its masks; false where they
 // do not describe it (a tab, or a zero byte, which hides the rest of its
 // line), and it is inspected line by line.
@@ -330,6 +348,7 @@ struct run_inspection {
         run_masks masks;   // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
         stretch_masks raw; // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
         find_run_masks<kernels>(begin, end, &masks, &raw);
+        note_run_separators(state, begin, end, masks.comma, masks.other_separator);
         if (masks.zero || masks.tab || masks.odd_cells) {
             return false;
         }
@@ -406,6 +425,7 @@ bool inspect_by_fields(inspector *state, const unsigned char *begin, const unsig
                        const unsigned char *readable) {
     const auto length = static_cast<std::size_t>(end - begin);
     field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
+    note_run_separators(state, begin, end, std::memchr(begin, ',', length) != nullptr, true);
     if (std::memchr(begin, '\t', length) != nullptr || holds_odd_cells(begin, end) ||
         !find_field_index(begin, end, &index, baseline_batch_kernels::classify_stretch)) {
         return false;
