@@ -34,6 +34,15 @@ static double now(void) {
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
+// The processor time of every thread of the process: a read that
+// decompresses on a thread of its own should take about what it takes on
+// one.
+static double processor_time(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
 static unsigned char *file_bytes(const char *path, size_t *size) {
     FILE *file = fopen(path, "rb");
     if (file == NULL) {
@@ -255,17 +264,21 @@ int main(int argc, char **argv) {
         const int32_t lines = atoi(argv[4]);
         double *values = malloc(sizeof(double) * (size_t)fields * (size_t)lines);
         double best = 1e30;
+        double best_processor = 1e30;
         for (int run = 0; run < runs(); ++run) {
             const double start = now();
+            const double processor_start = processor_time();
             const int32_t status = read_ascii_image_file(argv[2], fields, 0, 0, lines, 1, values);
             const double took = now() - start;
+            const double processor_took = processor_time() - processor_start;
+            best_processor = processor_took < best_processor ? processor_took : best_processor;
             if (status != ASCII_IMAGE_OK) {
                 fprintf(stderr, "%s: %s\n", argv[2], ascii_image_source_status_name(status));
                 return 1;
             }
             best = took < best ? took : best;
         }
-        printf("%-12s %8.3f s\n", "read", best);
+        printf("%-12s %8.3f s %8.3f s of processor time\n", "read", best, best_processor);
         free(values);
         return 0;
     }

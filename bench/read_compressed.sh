@@ -6,16 +6,19 @@
 #  2. per format (gzip, zstd, xz, bzip2): the content decompressed alone by
 #     the library the sources library uses, in the 32 KiB blocks the reader
 #     asks for, and read_ascii_image_file of the same file, best of RUNS;
-#     the ratio of their speeds;
+#     the ratio of their speeds, and the read's processor time (all its
+#     threads: past its first 256 KiB a content is decompressed on a
+#     thread of its own, overlapped with the read);
 #  3. numpy.loadtxt and pandas.read_csv (C engine) on the same .gz, one
 #     run each (numpy only where the delimiters are spaces).
 #   bench/read_compressed.sh                  VARIANTS="short mixed" RUNS=5
-#   CPU=11 VARIANTS=short bench/read_compressed.sh
+#   CPU=10,11 VARIANTS=short bench/read_compressed.sh
 # PYTHON names the Python with numpy and pandas (python3 by default).
 # The harness's data ($TMPDIR/aibench, written first when missing) is
 # compressed into $TMPDIR/quor_compressed, outside the repo. CPU pins every
-# run to one processor. Needs gzip, zstd, xz-utils, bzip2, libdeflate-dev,
-# zlib1g-dev, python3-numpy and python3-pandas.
+# run to the processors it lists (two let the read's decompression
+# overlap). Needs gzip, zstd, xz-utils, bzip2, libdeflate-dev, zlib1g-dev,
+# python3-numpy and python3-pandas.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -58,13 +61,15 @@ for variant in $variants; do
   echo "== $variant: $(wc -c <"$text") bytes, $lines lines of $fields fields"
   echo "-- gzip inflaters, to nothing"
   RUNS=$runs $pin "$driver" inflaters "$work/$variant.txt.gz"
-  echo "-- format   alone MB/s   read MB/s   read / alone"
+  echo "-- format   alone MB/s   read MB/s   read / alone   read processor s"
   for format in gz zst xz bz2; do
     packed=$work/$variant.txt.$format
     alone=$(RUNS=$runs $pin "$driver" alone "$packed" | awk '{print $2}')
-    read=$(RUNS=$runs $pin "$driver" read "$packed" "$fields" "$lines" | awk '{print $2}')
-    awk -v f="$format" -v a="$alone" -v r="$read" -v b="$(wc -c <"$text")" \
-      'BEGIN { printf "%-8s %10.1f %11.1f %12.2f\n", f, b / a / 1e6, b / r / 1e6, a / r }'
+    timing=$(RUNS=$runs $pin "$driver" read "$packed" "$fields" "$lines")
+    read=$(echo "$timing" | awk '{print $2}')
+    processor=$(echo "$timing" | awk '{print $4}')
+    awk -v f="$format" -v a="$alone" -v r="$read" -v p="$processor" -v b="$(wc -c <"$text")" \
+      'BEGIN { printf "%-8s %10.1f %11.1f %12.2f %18.3f\n", f, b / a / 1e6, b / r / 1e6, a / r, p }'
   done
   echo "-- peers on $variant.txt.gz, one run"
   $pin "${PYTHON:-python3}" - "$work/$variant.txt.gz" "$(wc -c <"$text")" <<'PYTHON'

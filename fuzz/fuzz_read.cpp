@@ -202,6 +202,17 @@ void check_indexed_reading(const char *path, const shape &s, std::int32_t status
     std::free(values);
 }
 
+// The threads a read in parts starts. Starting threads costs a
+// sanitized process far more than reading a small input, so most inputs
+// are read in parts on the calling thread alone, as where no thread can
+// start (the parts' order of work is all that threads change, and the
+// thread tests run under ThreadSanitizer); one input in 16 starts real ones.
+bool refuse_thread(quor::worker_thread * /*thread*/, quor::thread_work /*work*/, void * /*context*/) { return false; }
+
+quor::start_thread_function thread_starter(std::uint32_t choice) {
+    return choice / 128 % 16 == 0 ? quor::start_worker_thread : refuse_thread;
+}
+
 // The same bytes, filler and all, read in parts: the same status and the
 // same bits in every slot.
 void check_parts(const std::string &file, const shape &s, std::uint32_t choice, std::int32_t status,
@@ -216,7 +227,7 @@ void check_parts(const std::string &file, const shape &s, std::uint32_t choice, 
     std::fill(values, values + slot_count, k_canary);
     const std::int32_t parallel =
         quor::read_in_parts(access, file.size(), counts, s.null_values ? nullptr : reinterpret_cast<double *>(values),
-                            threads, part_count, quor::start_worker_thread);
+                            threads, part_count, thread_starter(choice));
     if (parallel != status) {
         fail("the read in parts gives another status", parallel);
     }
@@ -237,8 +248,8 @@ void check_block(const std::string &file, std::int64_t fields, std::int64_t line
     ascii_image_part parts[7];
     const auto part_count = static_cast<std::int32_t>(choice % 7 + 1);
     ascii_image_outcome outcome{};
-    const std::int32_t planned =
-        quor::plan_parts(access, file.size(), fields, lines, 2, parts, part_count, &outcome, quor::start_worker_thread);
+    const std::int32_t planned = quor::plan_parts(access, file.size(), fields, lines, 2, parts, part_count, &outcome,
+                                                  thread_starter(choice >> 1U));
     if (planned != status) {
         fail("the plan gives another status", planned);
     }

@@ -17,12 +17,20 @@
  *   _buffer    `size` bytes at `data`, never written.
  *   _callback  a function of the caller's, called as
  *                  read(context, buffer, capacity)
- *              on the calling thread until it returns 0. It stores up to
- *              `capacity` bytes in `buffer` and returns how many (1 to
- *              capacity), 0 at the end of its input, or a negative value
- *              for a failure of its own; it is not called again after 0 or
- *              a failure. The read stops calling it once it has the lines
- *              it needs.
+ *              until it returns 0. It stores up to `capacity` bytes in
+ *              `buffer` and returns how many (1 to capacity), 0 at the end
+ *              of its input, or a negative value for a failure of its own;
+ *              it is not called again after 0 or a failure. It is called
+ *              one call at a time, in the order of its bytes, and never
+ *              after the entry returned: on the calling thread first and,
+ *              where the content is compressed and longer than 256 KiB,
+ *              from then on on the thread that decompresses it (see
+ *              THREADS); a host whose function needs a lock of its own
+ *              (Python's) must let it go for the call. The read stops
+ *              calling it once it has the lines it needs, having read
+ *              ahead of them (at most 128 KiB of input beyond 384 KiB of
+ *              content); a failure it returns there, past the last byte
+ *              the read took, is no failure of the read.
  *
  * COMPRESSION
  *   Whatever the source, its first bytes tell how its content is stored:
@@ -35,7 +43,7 @@
  *   text and read as it stands. The name of a file is never looked at. A
  *   compressed source is decompressed block by block into the reader's own
  *   buffers, as the reader asks for bytes: memory stays the same whatever
- *   the size of the content (a read takes about 200 KiB of heap besides the
+ *   the size of the content (a read takes about 600 KiB of heap besides the
  *   decompressor's window, which an xz or zstd stream states in its header,
  *   8 MiB for xz's default level), and nothing is written anywhere.
  *   Streams that follow one another (a multi-member gzip file, zstd frames
@@ -45,9 +53,21 @@
  *   skipped. Bytes after a stream that start no stream of the same format
  *   are a corrupt stream.
  *
- * A call keeps no state, starts no threads and may run on any number of
- * threads at once; it takes less than 40 KiB of the calling thread's stack.
- * The caller's floating-point environment is left as it was found.
+ * THREADS
+ *   Past its first 256 KiB, a compressed content is decompressed on a
+ *   thread the call starts for it, a few blocks of 128 KiB ahead of the
+ *   calling thread, which reads the lines: the two overlap, so a read
+ *   takes about as long as the decompression alone. The thread reads the
+ *   source (the file, the buffer, the caller's function) from then on and
+ *   ends before the call returns, however the read ends. Where no thread
+ *   can be started the calling thread decompresses, as it does a shorter
+ *   content. Either way the content, and so every status and slot, is the
+ *   same. Plain text is read on the calling thread alone.
+ *
+ * A call keeps no state and may run on any number of threads at once; it
+ * takes less than 40 KiB of the calling thread's stack (the thread it
+ * starts has 1 MiB of its own). The caller's floating-point environment is
+ * left as it was found.
  */
 #ifndef QUOR_ASCII_IMAGE_SOURCES_H
 #define QUOR_ASCII_IMAGE_SOURCES_H

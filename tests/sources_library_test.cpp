@@ -6,6 +6,7 @@
 // xz, zstd and bzip2) give their status on every entry.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -382,6 +383,67 @@ TEST(CallbackSource, ItsFailureIsAStatusOfItsOwn) {
         inspection.struct_size = sizeof inspection;
         chunked_stream stream{&bytes, 0, 64, bytes.size() / 2, 0};
         EXPECT_EQ(inspect_ascii_image_callback(read_chunk, &stream, &inspection), ASCII_IMAGE_SOURCE_FAILED) << what;
+    }
+}
+
+// A compressed content long enough to be decoded ahead of the read on a
+// thread of its own: the caller's function is called one call at a time,
+// never after the read returned, and a failure of it past the bytes the
+// read took, however far ahead the source was read, ends nothing.
+struct watched_stream {
+    chunked_stream stream;
+    std::atomic<int> in_call;
+    std::atomic<bool> overlapped;
+    std::atomic<bool> returned;
+    std::atomic<bool> called_after_return;
+};
+
+int64_t QUOR_ASCII_IMAGE_CALL read_watched(void *context, void *buffer, size_t capacity) {
+    auto *watched = static_cast<watched_stream *>(context);
+    if (watched->in_call.fetch_add(1) != 0) {
+        watched->overlapped = true;
+    }
+    if (watched->returned) {
+        watched->called_after_return = true;
+    }
+    const int64_t count = read_chunk(&watched->stream, buffer, capacity);
+    watched->in_call.fetch_sub(1);
+    return count;
+}
+
+TEST(CallbackSource, ReadAheadOnAThreadKeepsItsContract) {
+    const std::int32_t lines = 100000;
+    std::string text;
+    for (std::int32_t line = 0; line < lines; ++line) {
+        text += std::to_string(line) + " " + std::to_string(line % 977) + ".5 -" + std::to_string(line % 13) + "\n";
+    }
+    const std::string packed = quor_test::compress(compression::gzip, text);
+    struct failure_case {
+        const char *name;
+        shape counts;
+        std::size_t fail_after;
+        std::int32_t status;
+    };
+    // The failure comes where the end of the last gzip member should: the
+    // worker meets it soon after it starts; the reader only if it needs
+    // the last lines.
+    const failure_case cases[] = {
+        {"whole content", {3, lines}, SIZE_MAX, ASCII_IMAGE_OK},
+        {"failure past the lines read", {3, lines - 100}, packed.size() - 16, ASCII_IMAGE_OK},
+        {"failure within the lines read", {3, lines}, packed.size() - 16, ASCII_IMAGE_SOURCE_FAILED},
+    };
+    for (const failure_case &test : cases) {
+        read_result result = prefilled(test.counts);
+        watched_stream watched{{&packed, 0, 5000, test.fail_after, 0}, {0}, {false}, {false}, {false}};
+        result.status = read_ascii_image_callback(read_watched, &watched, test.counts.fields, 0, 0, test.counts.lines,
+                                                  1, result.values.data());
+        watched.returned = true;
+        EXPECT_EQ(result.status, test.status) << test.name;
+        EXPECT_FALSE(watched.overlapped) << test.name;
+        EXPECT_FALSE(watched.called_after_return) << test.name;
+        if (test.status == ASCII_IMAGE_OK) {
+            expect_same(result, quor_test::read_bytes(text, test.counts.fields, test.counts.lines), test.name);
+        }
     }
 }
 

@@ -5,9 +5,10 @@ ctypes: the reader's own objects fed from a gzip, xz, zstd or bzip2 file
 (told by its first bytes), from bytes in memory or from a Python file
 object. This module reads no content itself; it hands the library a file
 object's bytes where the object exposes them (io.BytesIO's getbuffer()),
-else a read function that the library calls as it needs bytes. ctypes
-releases the GIL for the library's call and takes it again for each call
-of the read function.
+else a read function that the library calls as it needs bytes (for a
+long compressed content, from the thread that decompresses it, one call at
+a time). ctypes releases the GIL for the library's call and takes it again
+for each call of the read function, on whichever thread.
 """
 
 import ctypes

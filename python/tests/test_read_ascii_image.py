@@ -191,8 +191,19 @@ def test_a_failed_read_of_a_fifo_returns_at_once(tmp_path, library_path):
     numpy.testing.assert_array_equal(caught.value.values[:, :2], [[1, 4], [2, 5], [3, 6]])
 
 
+@pytest.fixture
+def ctrl_c_raises():
+    """SIGINT raising KeyboardInterrupt, as in an interactive Python. A
+    process that a shell starts in the background without job control
+    inherits SIGINT ignored, and Python then leaves it ignored: the tests
+    that send it would wait for an interrupt that never comes."""
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, previous)
+
+
 @pytest.mark.skipif(not hasattr(signal, "SIGINT") or sys.platform == "win32", reason="needs POSIX signals")
-def test_ctrl_c_ends_a_read_that_waits_for_a_writer(tmp_path, library_path):
+def test_ctrl_c_ends_a_read_that_waits_for_a_writer(tmp_path, library_path, ctrl_c_raises):
     fifo = tmp_path / "fifo"
     os.mkfifo(fifo)
     timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
@@ -208,7 +219,7 @@ def test_ctrl_c_ends_a_read_that_waits_for_a_writer(tmp_path, library_path):
             pass
 
 
-def test_ctrl_c_in_read_many_drops_the_reads_not_begun(write_file, library_path, monkeypatch):
+def test_ctrl_c_in_read_many_drops_the_reads_not_begun(write_file, library_path, monkeypatch, ctrl_c_raises):
     """Each read waits until the interrupt is sent: after it no queued read
     starts, and read_many does not wait for them."""
     paths = [write_file(b"1\n", name="%d.txt" % k) for k in range(40)]

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "decode_ahead.h"
 #include "text/line_reader.h"
 
 namespace {
 
-using quor::decode_buffers;
 using quor::decode_status;
 using quor::decoded_source;
 using quor::source_damage;
@@ -47,14 +47,15 @@ source_damage damage_of(decode_status status) {
     return status == decode_status::out_of_memory ? source_damage::out_of_memory : source_damage::corrupt;
 }
 
+} // namespace
+
 // Steps the decompressor until it has made some content, its content ended
 // or it cannot go on. Input is read only when a step made nothing of what
 // it had.
 // NOLINTNEXTLINE(readability-non-const-parameter): the decompressor writes `buffer`
-std::ptrdiff_t read_compressed(decoded_source *source, unsigned char *buffer, std::size_t capacity) {
+std::ptrdiff_t quor::decode_content(decoded_source *source, unsigned char *buffer, std::size_t capacity) {
     if (source->content_ended || source->damage != source_damage::none) {
-        source->damage_seen = source->damage != source_damage::none;
-        return source->damage_seen ? -1 : 0;
+        return source->damage != source_damage::none ? -1 : 0;
     }
     decode_buffers buffers{source->input + source->input_begin, source->input_end - source->input_begin, buffer,
                            capacity, source->raw_ended};
@@ -96,14 +97,39 @@ std::ptrdiff_t read_compressed(decoded_source *source, unsigned char *buffer, st
     if (made > 0) {
         return static_cast<std::ptrdiff_t>(made);
     }
-    source->damage_seen = source->damage != source_damage::none;
-    return source->damage_seen ? -1 : 0;
+    return source->damage != source_damage::none ? -1 : 0;
+}
+
+namespace {
+
+// Decodes on the calling thread until the content has shown itself long
+// enough to pay for a worker, then has the worker decode ahead; where it
+// cannot start, the calling thread goes on as before.
+std::ptrdiff_t read_compressed(decoded_source *source, unsigned char *buffer, std::size_t capacity) {
+    if (source->ahead != nullptr) {
+        return quor::read_decoded_ahead(source->ahead, buffer, capacity);
+    }
+    const std::ptrdiff_t count = quor::decode_content(source, buffer, capacity);
+    if (count > 0 && source->start_thread != nullptr) {
+        source->inline_content += static_cast<std::size_t>(count);
+        if (source->inline_content >= quor::k_inline_content) {
+            source->ahead = quor::start_decode_ahead(source, source->start_thread);
+            source->start_thread = nullptr;
+        }
+    }
+    return count;
 }
 
 std::ptrdiff_t read_decoded(void *context, unsigned char *buffer, std::size_t capacity) {
     auto *source = static_cast<decoded_source *>(context);
-    return source->format == quor::stream_format::plain ? read_plain(source, buffer, capacity)
-                                                        : read_compressed(source, buffer, capacity);
+    const std::ptrdiff_t count = source->format == quor::stream_format::plain
+                                     ? read_plain(source, buffer, capacity)
+                                     : read_compressed(source, buffer, capacity);
+    if (count <= 0) {
+        source->end_seen = true;
+        source->damage_seen = source->damage != source_damage::none;
+    }
+    return count;
 }
 
 // Reads until the first bytes tell the format: one read of the raw source
@@ -145,9 +171,10 @@ bool open_decoder(quor::stream_format format, quor::stream_decoder *decoder) {
 
 } // namespace
 
-bool quor::open_decoded_source(const byte_source &raw, decoded_source *source) {
+bool quor::open_decoded_source(const byte_source &raw, decoded_source *source, start_thread_function start_thread) {
     *source = decoded_source{
-        raw, stream_format::plain, stream_decoder{}, nullptr, 0, 0, false, false, source_damage::none, false};
+        raw, stream_format::plain, stream_decoder{}, nullptr, 0, 0, false, false, source_damage::none, false, false,
+        0,   start_thread,         nullptr};
     source->input = static_cast<unsigned char *>(std::malloc(k_input_size));
     if (source->input == nullptr) {
         return false;
@@ -161,6 +188,10 @@ bool quor::open_decoded_source(const byte_source &raw, decoded_source *source) {
 }
 
 void quor::close_decoded_source(decoded_source *source) {
+    if (source->ahead != nullptr) {
+        stop_decode_ahead(source->ahead);
+        source->ahead = nullptr;
+    }
     if (source->decoder.close != nullptr) {
         source->decoder.close(source->decoder.state);
     }

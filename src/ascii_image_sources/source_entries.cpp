@@ -76,9 +76,12 @@ raw_input callback_raw_input(callback_input *input) {
     return raw_input{byte_source{read_callback, input, quor::file_kind::stream}, true, &input->failed};
 }
 
-// What ended the content, where it ended early: 0 where it did not.
+// What ended the content, where the reader was told it ended early: 0
+// where it was not. Called once the source is closed, its worker (which
+// reads the raw source) joined. A caller's function that failed after the
+// last byte the read took, read ahead of it, ends nothing.
 std::int32_t damage_status(const raw_input &raw, const decoded_source &decoded) {
-    if (raw.source_failed != nullptr && *raw.source_failed) {
+    if (raw.source_failed != nullptr && *raw.source_failed && decoded.end_seen) {
         return ASCII_IMAGE_SOURCE_FAILED;
     }
     if (!decoded.damage_seen) {
@@ -104,8 +107,8 @@ std::int32_t read_content(const raw_input &raw, const image_counts &counts, doub
     const std::int32_t status = quor::read_image_source(quor::decoded_byte_source(&decoded), counts.field_count_1,
                                                         counts.field_count_2, counts.field_count_3, counts.extent_1,
                                                         counts.extent_2, values, quor::k_runs_before_kernel_choice);
-    const std::int32_t damage = damage_status(raw, decoded);
     quor::close_decoded_source(&decoded);
+    const std::int32_t damage = damage_status(raw, decoded);
     return damage != 0 ? damage : status;
 }
 
@@ -116,8 +119,8 @@ std::int32_t inspect_content(const raw_input &raw, ascii_image_inspection *resul
     }
     quor::image_inspection facts{};
     const bool inspected = quor::inspect_image_source(quor::decoded_byte_source(&decoded), raw.regular, &facts);
-    const std::int32_t damage = damage_status(raw, decoded);
     quor::close_decoded_source(&decoded);
+    const std::int32_t damage = damage_status(raw, decoded);
     if (!inspected) {
         return ASCII_IMAGE_OUT_OF_MEMORY;
     }
@@ -133,8 +136,8 @@ std::int32_t locate_in_content(const raw_input &raw, std::int64_t fields_per_lin
     }
     quor::read_failure found =
         quor::locate_failure_source(quor::decoded_byte_source(&decoded), fields_per_line, data_line_count);
-    const std::int32_t damage = damage_status(raw, decoded);
     quor::close_decoded_source(&decoded);
+    const std::int32_t damage = damage_status(raw, decoded);
     if (damage != 0) {
         found.status = damage;
         found.fields = 0;

@@ -2,12 +2,13 @@
 # The sources library's sources, for its CMakeLists.txt and for the fuzz
 # target that builds them with its own instrumentation:
 # - quor_sources_decoding: the signatures, the decompressors and the
-#   decoded source over them;
+#   decoded source over them, and its worker that decodes ahead;
 # - quor_sources_entries: the exported calls.
 set(quor_sources_dir ${CMAKE_CURRENT_LIST_DIR})
 set(quor_sources_decoding
   ${quor_sources_dir}/stream_format.cpp
   ${quor_sources_dir}/decoded_source.cpp
+  ${quor_sources_dir}/decode_ahead.cpp
   ${quor_sources_dir}/gzip_decoder.cpp
   ${quor_sources_dir}/zstd_decoder.cpp
   ${quor_sources_dir}/xz_decoder.cpp

@@ -11,10 +11,12 @@
 #     /usr is never touched) and used by the same consumers and the tool;
 #   - the Windows zips: a C program linked by lld-link against
 #     quor_ascii_image.lib alone, run under Wine, x64 and x86, and the
-#     zip's tool; both DLLs' exports and imports;
+#     zip's tool; the DLLs' exports and imports;
 #   - in each: the inspection library beside the reader (its exports, the
 #     glibc baseline), the tool's --inspect from it, and the documents the
 #     tool and the README point at (every relative link of the README);
+#   - the exports of the parallel library wherever it ships, and of the
+#     sources library in the tarball and the .debs, none with a C++ runtime;
 #   - the wheel: installed with pip --no-index into a fresh venv (numpy from
 #     the system), imported and used from another folder, no variable set.
 #
@@ -59,6 +61,8 @@ present=$(cd "$packages" && ls | grep -vx SHA256SUMS | sort)
 
 reader_exports=read_ascii_image
 inspection_exports="ascii_image_mistake_explanation ascii_image_mistake_fix ascii_image_mistake_name fix_ascii_image inspect_ascii_image locate_ascii_image_failure"
+parallel_exports="ascii_image_convert_part ascii_image_find_parts ascii_image_join_parts ascii_image_learn_part ascii_image_plan read_ascii_image_block read_ascii_image_parallel"
+sources_exports="ascii_image_content_format inspect_ascii_image_buffer inspect_ascii_image_callback inspect_ascii_image_file locate_ascii_image_failure_buffer locate_ascii_image_failure_callback locate_ascii_image_failure_file read_ascii_image_buffer read_ascii_image_callback read_ascii_image_file"
 expect_elf_exports() { # LIBRARY EXPORT...: exactly these, and no C++ runtime
   local library=$1
   shift
@@ -106,6 +110,8 @@ for library in libquor_ascii_image.so.1 libquor_ascii_image_inspection.so.1; do
 done
 expect_elf_exports "$root/lib/libquor_ascii_image.so.1" $reader_exports
 expect_elf_exports "$root/lib/libquor_ascii_image_inspection.so.1" $inspection_exports
+expect_elf_exports "$root/lib/libquor_ascii_image_parallel.so.1" $parallel_exports
+expect_elf_exports "$root/lib/libquor_ascii_image_sources.so.1" $sources_exports
 for file in include/quor_ascii_image.h include/quor_ascii_image_inspection.h lib/libquor_ascii_image.so \
     lib/libquor_ascii_image_inspection.so lib/pkgconfig/quor_ascii_image.pc \
     lib/cmake/quor_ascii_image/quor_ascii_imageConfig.cmake bin/ascii_image_dump share/man/man1/ascii_image_dump.1.gz \
@@ -192,6 +198,8 @@ for library in libquor_ascii_image.so.1 libquor_ascii_image_inspection.so.1; do
     -P tests/packaging/check_glibc_baseline.cmake
 done
 expect_elf_exports "$scratch/debian-root/usr/lib/x86_64-linux-gnu/libquor_ascii_image_inspection.so.1" $inspection_exports
+expect_elf_exports "$scratch/debian-root/usr/lib/x86_64-linux-gnu/libquor_ascii_image_parallel.so.1" $parallel_exports
+expect_elf_exports "$scratch/debian-root/usr/lib/x86_64-linux-gnu/libquor_ascii_image_sources.so.1" $sources_exports
 expect_inspection env LD_LIBRARY_PATH="$scratch/debian-root/usr/lib/x86_64-linux-gnu" \
   "$scratch/debian-root/usr/bin/ascii_image_dump"
 
@@ -219,6 +227,7 @@ for zip in "${zips[@]}"; do
   expect_links "$root/README.md"
   expect_dll "$root/bin/quor_ascii_image.dll" $reader_exports
   expect_dll "$root/bin/quor_ascii_image_inspection.dll" $inspection_exports
+  expect_dll "$root/bin/quor_ascii_image_parallel.dll" $parallel_exports
   run=$scratch/$arch/run
   mkdir "$run"
   if [ "$arch" = x64 ]; then
@@ -263,5 +272,6 @@ for library in "$wheel_library" "$(dirname "$wheel_library")/libquor_ascii_image
   cmake -DLIBRARY="$library" -DOBJDUMP=objdump -DMAX=2.17 -P tests/packaging/check_glibc_baseline.cmake
 done
 expect_elf_exports "$(dirname "$wheel_library")/libquor_ascii_image_inspection.so.1" $inspection_exports
+expect_elf_exports "$(dirname "$wheel_library")/libquor_ascii_image_parallel.so.1" $parallel_exports
 [ -f "$(dirname "$wheel_library")/inspect.md" ] || fail "the wheel lacks inspect.md"
 echo "=== every release artefact passed"

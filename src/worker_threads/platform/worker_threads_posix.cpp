@@ -4,6 +4,8 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <new>
+
 #include "platform/worker_threads.h"
 
 namespace quor {
@@ -40,6 +42,50 @@ bool start_worker_thread(worker_thread *thread, thread_work work, void *context)
 }
 
 void wait_for_worker_thread(worker_thread *thread) { pthread_join(static_cast<pthread_t>(thread->handle), nullptr); }
+
+namespace {
+
+struct lock_and_condition {
+    pthread_mutex_t lock;
+    pthread_cond_t condition;
+};
+static_assert(sizeof(lock_and_condition) <= sizeof(thread_signal::storage) &&
+              alignof(lock_and_condition) <= alignof(thread_signal));
+
+lock_and_condition *parts_of(thread_signal *signal) {
+    return std::launder(reinterpret_cast<lock_and_condition *>(signal->storage));
+}
+
+} // namespace
+
+bool open_thread_signal(thread_signal *signal) {
+    auto *parts = new (signal->storage) lock_and_condition;
+    if (pthread_mutex_init(&parts->lock, nullptr) != 0) {
+        return false;
+    }
+    if (pthread_cond_init(&parts->condition, nullptr) != 0) {
+        pthread_mutex_destroy(&parts->lock);
+        return false;
+    }
+    return true;
+}
+
+void close_thread_signal(thread_signal *signal) {
+    lock_and_condition *parts = parts_of(signal);
+    pthread_cond_destroy(&parts->condition);
+    pthread_mutex_destroy(&parts->lock);
+}
+
+void lock_thread_signal(thread_signal *signal) { pthread_mutex_lock(&parts_of(signal)->lock); }
+
+void unlock_thread_signal(thread_signal *signal) { pthread_mutex_unlock(&parts_of(signal)->lock); }
+
+void wait_for_thread_signal(thread_signal *signal) {
+    lock_and_condition *parts = parts_of(signal);
+    pthread_cond_wait(&parts->condition, &parts->lock);
+}
+
+void wake_thread_signal(thread_signal *signal) { pthread_cond_broadcast(&parts_of(signal)->condition); }
 
 int usable_processors() {
 #if defined(__linux__)

@@ -8,6 +8,8 @@
 #endif
 #include <windows.h>
 
+#include <new>
+
 #include "platform/worker_threads.h"
 
 namespace quor {
@@ -41,6 +43,42 @@ void wait_for_worker_thread(worker_thread *thread) {
     WaitForSingleObject(handle, INFINITE);
     CloseHandle(handle);
 }
+
+namespace {
+
+struct lock_and_condition {
+    SRWLOCK lock;
+    CONDITION_VARIABLE condition;
+};
+static_assert(sizeof(lock_and_condition) <= sizeof(thread_signal::storage) &&
+              alignof(lock_and_condition) <= alignof(thread_signal));
+
+lock_and_condition *parts_of(thread_signal *signal) {
+    return std::launder(reinterpret_cast<lock_and_condition *>(signal->storage));
+}
+
+} // namespace
+
+bool open_thread_signal(thread_signal *signal) {
+    auto *parts = new (signal->storage) lock_and_condition;
+    InitializeSRWLock(&parts->lock);
+    InitializeConditionVariable(&parts->condition);
+    return true;
+}
+
+// A slim lock and a condition variable hold no resource.
+void close_thread_signal(thread_signal * /*signal*/) {}
+
+void lock_thread_signal(thread_signal *signal) { AcquireSRWLockExclusive(&parts_of(signal)->lock); }
+
+void unlock_thread_signal(thread_signal *signal) { ReleaseSRWLockExclusive(&parts_of(signal)->lock); }
+
+void wait_for_thread_signal(thread_signal *signal) {
+    lock_and_condition *parts = parts_of(signal);
+    SleepConditionVariableSRW(&parts->condition, &parts->lock, INFINITE, 0);
+}
+
+void wake_thread_signal(thread_signal *signal) { WakeAllConditionVariable(&parts_of(signal)->condition); }
 
 int usable_processors() {
     DWORD_PTR process_mask = 0;
