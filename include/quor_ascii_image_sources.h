@@ -64,6 +64,14 @@
  *   content. Either way the content, and so every status and slot, is the
  *   same. Plain text is read on the calling thread alone.
  *
+ * BUILDS
+ *   The full library decompresses all four formats with ISA-L's igzip,
+ *   libzstd, liblzma and libbz2. Where these cannot be shipped (the Linux
+ *   tarball and the Python wheel, which promise nothing beyond glibc 2.17;
+ *   the Windows DLLs) a build without them has the same entries and reads
+ *   plain text from every source as the full one does; a compressed
+ *   signature there gives ASCII_IMAGE_UNSUPPORTED_COMPRESSION.
+ *
  * A call keeps no state and may run on any number of threads at once; it
  * takes less than 40 KiB of the calling thread's stack (the thread it
  * starts has 1 MiB of its own). The caller's floating-point environment is
@@ -101,12 +109,17 @@ extern "C" {
 /* The library could not take the memory a compressed source needs. Nothing
  * is written. */
 #define ASCII_IMAGE_OUT_OF_MEMORY (-7)
+/* The content is compressed in a format this build of the library does not
+ * decompress (see BUILDS): nothing is written, and nothing of the
+ * compressed bytes is read as text. A host may decompress the source
+ * itself and hand the content to the _buffer or _callback entry. */
+#define ASCII_IMAGE_UNSUPPORTED_COMPRESSION (-8)
 
 /* The caller's read function; see THE SOURCES. */
 typedef int64_t(QUOR_ASCII_IMAGE_CALL *ascii_image_read_function)(void *context, void *buffer, size_t capacity);
 
 /* Each takes the counts and `values` as read_ascii_image() does and returns
- * its statuses or one of the three above. */
+ * its statuses or one of the four above. */
 QUOR_ASCII_IMAGE_EXPORT int32_t QUOR_ASCII_IMAGE_CALL read_ascii_image_file(const char *path, int32_t field_count_1,
                                                                             int32_t field_count_2,
                                                                             int32_t field_count_3, int32_t extent_1,
@@ -129,7 +142,8 @@ QUOR_ASCII_IMAGE_EXPORT int32_t QUOR_ASCII_IMAGE_CALL read_ascii_image_callback(
  * file as inspect_ascii_image() reads it. Returns its statuses, or
  * ASCII_IMAGE_CORRUPT_STREAM or ASCII_IMAGE_SOURCE_FAILED when the content
  * could not be read to its end: *result then describes the lines before the
- * damage. ASCII_IMAGE_OUT_OF_MEMORY: nothing is written. */
+ * damage. ASCII_IMAGE_UNSUPPORTED_COMPRESSION: *result describes an empty
+ * content. ASCII_IMAGE_OUT_OF_MEMORY: nothing is written. */
 QUOR_ASCII_IMAGE_EXPORT int32_t QUOR_ASCII_IMAGE_CALL inspect_ascii_image_file(const char *path,
                                                                                struct ascii_image_inspection *result);
 QUOR_ASCII_IMAGE_EXPORT int32_t QUOR_ASCII_IMAGE_CALL inspect_ascii_image_buffer(const void *data, size_t size,
@@ -138,8 +152,8 @@ QUOR_ASCII_IMAGE_EXPORT int32_t QUOR_ASCII_IMAGE_CALL
 inspect_ascii_image_callback(ascii_image_read_function read, void *context, struct ascii_image_inspection *result);
 
 /* locate_ascii_image_failure() over the same sources: failure->status is
- * what the read entry of the same source returns, ASCII_IMAGE_CORRUPT_STREAM
- * and ASCII_IMAGE_SOURCE_FAILED included (data_line and line then tell
+ * what the read entry of the same source returns, ASCII_IMAGE_CORRUPT_STREAM,
+ * ASCII_IMAGE_SOURCE_FAILED and ASCII_IMAGE_UNSUPPORTED_COMPRESSION included (data_line and line then tell
  * where the read stood). Returns ASCII_IMAGE_INSPECTION_OK,
  * ASCII_IMAGE_INSPECTION_OPEN_FAILED, ASCII_IMAGE_INSPECTION_BAD_STRUCT or
  * ASCII_IMAGE_OUT_OF_MEMORY. */
@@ -176,6 +190,8 @@ static inline const char *ascii_image_source_status_name(int32_t status) {
         return "ASCII_IMAGE_SOURCE_FAILED";
     case ASCII_IMAGE_OUT_OF_MEMORY:
         return "ASCII_IMAGE_OUT_OF_MEMORY";
+    case ASCII_IMAGE_UNSUPPORTED_COMPRESSION:
+        return "ASCII_IMAGE_UNSUPPORTED_COMPRESSION";
     default:
         return ascii_image_status_name(status);
     }
@@ -189,6 +205,8 @@ static inline const char *ascii_image_source_status_text(int32_t status) {
         return "the read function reported a failure";
     case ASCII_IMAGE_OUT_OF_MEMORY:
         return "no memory was left to decompress the data";
+    case ASCII_IMAGE_UNSUPPORTED_COMPRESSION:
+        return "compressed with a format this build does not read";
     default:
         return ascii_image_status_text(status);
     }

@@ -70,7 +70,13 @@ message(STATUS "Linux tarball")
 set(linux_root "${work}/linux/${linux_name}")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${linux_root}" --strip)
 run("${CMAKE_COMMAND}" -DFOLDER=${linux_root} -DOBJCOPY=${OBJCOPY} -P "${SOURCE_DIR}/packaging/remove_unneeded_sections.cmake")
-foreach(library libquor_ascii_image.so.1 libquor_ascii_image_inspection.so.1)
+# Every library the tarball carries (and so the wheel, which takes them from
+# it) must load on glibc 2.17.
+file(GLOB linux_libraries RELATIVE "${linux_root}/lib" "${linux_root}/lib/lib*.so.1")
+if(NOT linux_libraries)
+  message(FATAL_ERROR "no library in ${linux_root}/lib")
+endif()
+foreach(library IN LISTS linux_libraries)
   run("${CMAKE_COMMAND}" -DLIBRARY=${linux_root}/lib/${library} -DOBJDUMP=${OBJDUMP} -DMAX=2.17
       -P "${SOURCE_DIR}/tests/packaging/check_glibc_baseline.cmake")
 endforeach()

@@ -44,7 +44,14 @@ std::ptrdiff_t read_plain(decoded_source *source, unsigned char *buffer, std::si
 }
 
 source_damage damage_of(decode_status status) {
-    return status == decode_status::out_of_memory ? source_damage::out_of_memory : source_damage::corrupt;
+    switch (status) {
+    case decode_status::out_of_memory:
+        return source_damage::out_of_memory;
+    case decode_status::unsupported:
+        return source_damage::unsupported;
+    default:
+        return source_damage::corrupt;
+    }
 }
 
 } // namespace

@@ -35,6 +35,7 @@ enum class source_damage : unsigned char {
     none,
     corrupt,       // the stream is corrupt or cut short where the reader reached it
     out_of_memory, // the decompressor could not take what a stream asks for
+    unsupported,   // this build does not decompress the format
 };
 
 struct decoded_source {

@@ -87,8 +87,14 @@ std::int32_t damage_status(const raw_input &raw, const decoded_source &decoded) 
     if (!decoded.damage_seen) {
         return 0;
     }
-    return decoded.damage == quor::source_damage::out_of_memory ? ASCII_IMAGE_OUT_OF_MEMORY
-                                                                : ASCII_IMAGE_CORRUPT_STREAM;
+    switch (decoded.damage) {
+    case quor::source_damage::out_of_memory:
+        return ASCII_IMAGE_OUT_OF_MEMORY;
+    case quor::source_damage::unsupported:
+        return ASCII_IMAGE_UNSUPPORTED_COMPRESSION;
+    default:
+        return ASCII_IMAGE_CORRUPT_STREAM;
+    }
 }
 
 struct image_counts {

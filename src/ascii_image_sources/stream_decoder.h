@@ -5,7 +5,8 @@
 // Each lives in a file of its own over its library (gzip_decoder.cpp over
 // ISA-L's igzip, zstd_decoder.cpp, xz_decoder.cpp over liblzma,
 // bzip2_decoder.cpp over libbz2) and reads streams written one after
-// another as one content.
+// another as one content. A build without the libraries has
+// missing_decoders.cpp in their place, whose decoders decode nothing.
 #ifndef QUOR_ASCII_IMAGE_SOURCES_STREAM_DECODER_H
 #define QUOR_ASCII_IMAGE_SOURCES_STREAM_DECODER_H
 
@@ -20,6 +21,7 @@ enum class decode_status {
     ended,         // the input is used up and its last stream ended where it should
     corrupt,       // the input is no valid stream, or ended inside one
     out_of_memory, // the decompressor could not take the memory a stream asks for
+    unsupported,   // this build has no decompressor for the format (missing_decoders.cpp)
 };
 
 // The bytes of one step. A step moves `next_in` and `next_out` past what it

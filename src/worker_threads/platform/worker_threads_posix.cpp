@@ -8,6 +8,27 @@
 
 #include "platform/worker_threads.h"
 
+// glibc 2.34 moved the thread functions from libpthread into libc and gave
+// three of them a new symbol version; a library linked here would ask for
+// that version and fail to load on an older glibc. Binding them to their
+// first version, which glibc still exports with the same behaviour, keeps
+// the modules loading on every glibc since 2.17 (libpthread.so.0, linked
+// too, provides them there). The others (the mutex functions, the
+// condition variables' 2.3.2 versions) carry their old versions already;
+// the 2.2.5 condition variables are another ABI and are never asked for.
+#if defined(__GLIBC__) && !defined(__clang_analyzer__)
+#if defined(__x86_64__) && !defined(__ILP32__)
+#define QUOR_FIRST_GLIBC_VERSION "GLIBC_2.2.5"
+#elif defined(__aarch64__)
+#define QUOR_FIRST_GLIBC_VERSION "GLIBC_2.17"
+#endif
+#endif
+#if defined(QUOR_FIRST_GLIBC_VERSION)
+__asm__(".symver pthread_create,pthread_create@" QUOR_FIRST_GLIBC_VERSION);
+__asm__(".symver pthread_join,pthread_join@" QUOR_FIRST_GLIBC_VERSION);
+__asm__(".symver pthread_attr_setstacksize,pthread_attr_setstacksize@" QUOR_FIRST_GLIBC_VERSION);
+#endif
+
 namespace quor {
 namespace {
 
