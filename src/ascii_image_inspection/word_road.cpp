@@ -358,10 +358,12 @@ struct run_inspection {
         run_masks masks;   // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
         stretch_masks raw; // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
         find_run_masks<kernels>(begin, end, &masks, &raw);
-        note_run_separators(state, begin, end, masks.comma, masks.other_separator);
+        // A run the line road takes instead adds its separators there: a
+        // zero byte hides the rest of its line, separators included.
         if (masks.zero || masks.tab || masks.odd_cells) {
             return false;
         }
+        note_run_separators(state, begin, end, masks.comma, masks.other_separator);
         // Once a counted line has a comma used as a delimiter, commas are
         // delimiters in this file (finish lists no decimal commas): no
         // later comma changes the report, and none is looked at.
@@ -435,11 +437,11 @@ bool inspect_by_fields(inspector *state, const unsigned char *begin, const unsig
                        const unsigned char *readable) {
     const auto length = static_cast<std::size_t>(end - begin);
     field_index index; // NOLINT(cppcoreguidelines-pro-type-member-init): filled by find_field_index
-    note_run_separators(state, begin, end, std::memchr(begin, ',', length) != nullptr, true);
     if (std::memchr(begin, '\t', length) != nullptr || holds_odd_cells(begin, end) ||
         !find_field_index(begin, end, &index, baseline_batch_kernels::classify_stretch)) {
         return false;
     }
+    note_run_separators(state, begin, end, std::memchr(begin, ',', length) != nullptr, true);
     // As in run_inspection: no look at commas once one is a delimiter.
     const bool commas = state->counted.totals.delimiter_comma.lines == 0 && std::memchr(begin, ',', length) != nullptr;
     if (std::memchr(begin, '\r', length) != nullptr) {
