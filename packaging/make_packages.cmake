@@ -66,6 +66,9 @@ function(build_tree binary) # further arguments: cache settings
 endfunction()
 
 # Linux tarball: the install of BUILD_DIR into a folder of the package's name.
+# BUILD_DIR's sources library has no decompressors (the packages preset):
+# Debian's libzstd and liblzma need glibc 2.34, so they could not come
+# along, and the tarball needs nothing but the C library.
 message(STATUS "Linux tarball")
 set(linux_root "${work}/linux/${linux_name}")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${linux_root}" --strip)
@@ -86,8 +89,11 @@ pack(tar.gz "${work}/linux" "${linux_name}" "${staging}/${linux_name}.tar.gz")
 # GNUInstallDirs for Debian (lib/x86_64-linux-gnu/). Programs in /usr/bin
 # find the library where the system's loader looks, so they get no RPATH.
 message(STATUS "Debian packages")
+# They Depend on Debian's decompression libraries, so their sources library
+# has the decompressors, which the tarball's and the wheel's cannot carry.
 build_tree("${work}/debian" -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-           -DCMAKE_INSTALL_PREFIX=/usr -DQUOR_DEBIAN_PACKAGES=ON -DCMAKE_SKIP_INSTALL_RPATH=ON)
+           -DCMAKE_INSTALL_PREFIX=/usr -DQUOR_DEBIAN_PACKAGES=ON -DCMAKE_SKIP_INSTALL_RPATH=ON
+           -DQUOR_BUILD_SOURCES=ON -DQUOR_SOURCES_DECOMPRESSORS=ON)
 run("${CPACK}" -G DEB --config "${work}/debian/CPackConfig.cmake" -B "${work}/debian/packages")
 file(GLOB debs "${work}/debian/packages/*.deb")
 file(COPY ${debs} DESTINATION "${staging}")
@@ -139,14 +145,14 @@ foreach(arch x64 x86)
 endforeach()
 
 # Python wheel: the package with the tarball's library beside the module,
-# built offline with the Python's own setuptools. The library needs nothing
-# newer than glibc 2.17 and no library but the C library, which is what the
-# manylinux2014 tag promises.
+# built offline with the Python's own setuptools. The libraries need nothing
+# newer than glibc 2.17 and no library but the C library (libpthread.so.0
+# is glibc's), which is what the manylinux2014 tag promises.
 message(STATUS "Python wheel")
 set(stage "${work}/python-stage")
 file(MAKE_DIRECTORY "${stage}/include")
 file(COPY "${SOURCE_DIR}/include/quor_ascii_image.h" "${SOURCE_DIR}/include/quor_ascii_image_inspection.h"
-     DESTINATION "${stage}/include")
+     "${SOURCE_DIR}/include/quor_ascii_image_sources.h" DESTINATION "${stage}/include")
 # Only the package's sources: setup.py carries any library it finds in the
 # package folder, so none but the one put there below may come along. The
 # wheel keeps the files' modes, which in a checkout follow its umask: they
@@ -163,6 +169,10 @@ file(COPY_FILE "${linux_root}/lib/libquor_ascii_image_inspection.so.${VERSION}"
      "${stage}/python/quor_ascii_image/libquor_ascii_image_inspection.so.1")
 file(COPY_FILE "${linux_root}/lib/libquor_ascii_image_parallel.so.${VERSION}"
      "${stage}/python/quor_ascii_image/libquor_ascii_image_parallel.so.1")
+# The sources library without decompressors: the package decompresses
+# gzip, xz and bzip2 with Python's own modules and hands it the content.
+file(COPY_FILE "${linux_root}/lib/libquor_ascii_image_sources.so.${VERSION}"
+     "${stage}/python/quor_ascii_image/libquor_ascii_image_sources.so.1")
 # inspect.md, which the package's inspect() follows, travels in the wheel.
 file(COPY "${SOURCE_DIR}/docs/inspect.md" DESTINATION "${stage}/python/quor_ascii_image" ${plain_modes})
 file(WRITE "${stage}/python/setup.cfg" "[bdist_wheel]\nplat_name = manylinux2014_x86_64\n")
