@@ -34,10 +34,9 @@ struct cell_checks {
     std::uint64_t ends_cell_before = 1; // a delimiter other than a space, or a line feed (the run starts a line)
     std::uint64_t field_before = 0;
     std::uint64_t exponent_before = 0;
-    std::uint64_t number_byte_before = 0;  // a digit or a point
-    std::uint64_t mark_before = 0;         // a point or an exponent
-    std::uint64_t wants_digit_before = 0;  // a sign after an exponent
-    std::uint64_t wants_number_before = 0; // an exponent: a digit or sign must follow
+    std::uint64_t number_byte_before = 0; // a digit or a point
+    std::uint64_t mark_before = 0;        // a point or an exponent
+    std::uint64_t wants_digit_before = 0; // a sign after an exponent
     std::uint64_t space_carry = 0;
     std::uint64_t mark_carry = 0;
     std::uint64_t exponent_carry = 0;
@@ -62,9 +61,18 @@ QUOR_ALWAYS_INLINE std::uint64_t check_cells(cell_checks *checks, const byte_mas
     // other than a space, or a line's start, is such a delimiter too.
     const std::uint64_t separators = bytes.delimiters & ~text.spaces & kept;
     const std::uint64_t ends_cell = separators | line_feeds;
-    const std::uint64_t empty =
-        add_with_carry(spaces, (ends_cell << 1) | checks->ends_cell_before, &checks->space_carry) & ~spaces &
-        separators;
+    // Most words hold no such delimiter after a space or another one, and
+    // end in no space that a cell's end may have come before: they skip
+    // the sum.
+    const std::uint64_t after_space_or_end =
+        ((spaces | ends_cell) << 1) | checks->space_carry | checks->ends_cell_before;
+    std::uint64_t empty = 0;
+    if ((separators & after_space_or_end) != 0 || (spaces >> 63) != 0) {
+        empty = add_with_carry(spaces, (ends_cell << 1) | checks->ends_cell_before, &checks->space_carry) & ~spaces &
+                separators;
+    } else {
+        checks->space_carry = 0;
+    }
     // Where a field follows the run of delimiters: not at a line feed, nor
     // at the carriage return the translation drops before one (decided
     // with the next word for one at bit 63). Most words hold no empty cell
@@ -88,9 +96,8 @@ QUOR_ALWAYS_INLINE std::uint64_t check_cells(cell_checks *checks, const byte_mas
     odd |= exponents & ~(((digits | points) << 1) | checks->number_byte_before);
     // After an exponent a digit or a sign, after its sign a digit: looked at
     // from the byte that follows, which may be in the next word.
-    const std::uint64_t wants_number = exponents;
     const std::uint64_t wants_digit = signs & after_exponent;
-    odd |= ((wants_number << 1) | checks->wants_number_before) & ~(digits | signs);
+    odd |= after_exponent & ~(digits | signs);
     odd |= ((wants_digit << 1) | checks->wants_digit_before) & ~digits;
     // A point or exponent after a point or exponent, with only digits (and
     // an exponent's sign) between.
@@ -105,7 +112,6 @@ QUOR_ALWAYS_INLINE std::uint64_t check_cells(cell_checks *checks, const byte_mas
     checks->exponent_before = exponents >> 63;
     checks->number_byte_before = (digits | points) >> 63;
     checks->mark_before = marks >> 63;
-    checks->wants_number_before = wants_number >> 63;
     checks->wants_digit_before = wants_digit >> 63;
     return moved_starts;
 }

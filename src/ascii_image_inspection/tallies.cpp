@@ -139,6 +139,10 @@ void add_waiting_repeated_lines(inspector *state) {
     state->repeated.fields = 0;
 }
 
+void note_empty_cell_lines(inspector *state, std::uint64_t fields, std::uint64_t first_line, std::uint64_t lines) {
+    merge(&state->empty_cells_by_fields[fields], mistake_lines{first_line, lines});
+}
+
 void note_odd_cells(inspector *state, const data_line_facts &facts, bool empty_cell, std::uint64_t line) {
     if (empty_cell) {
         note(&state->empty_cells_by_fields[facts.fields], line);

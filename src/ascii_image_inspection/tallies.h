@@ -238,6 +238,11 @@ QUOR_NEVER_INLINE void place_numbers_one_by_one(inspector *state, const data_lin
 // The first line of a field count whose fields all hold a number.
 QUOR_NEVER_INLINE void note_first_whole_line(inspector *state, std::uint64_t fields, std::uint64_t line);
 
+// `lines` lines of `fields` fields from `first_line` on, added at once,
+// hold a run of delimiters that may be an empty cell.
+QUOR_NEVER_INLINE void note_empty_cell_lines(inspector *state, std::uint64_t fields, std::uint64_t first_line,
+                                             std::uint64_t lines);
+
 QUOR_NEVER_INLINE void note_odd_cells(inspector *state, const data_line_facts &facts, bool empty_cell,
                                       std::uint64_t line);
 

@@ -191,16 +191,26 @@ QUOR_ALWAYS_INLINE void find_comma_masks(run_masks *masks, const stretch_masks &
 //
 // `pattern` is the set's line_pattern of the repeated field count.
 template <class kernels, bool commas>
-QUOR_ALWAYS_INLINE bool add_repeated_word(const inspector &state, const run_masks &masks, std::size_t w,
+QUOR_ALWAYS_INLINE bool add_repeated_word(inspector *state, const run_masks &masks, std::size_t w,
                                           repeated_lines *repeated, std::uint64_t pattern, std::uint64_t *open) {
     const std::uint64_t line_feeds = masks.index.line_feeds[w];
     const std::uint64_t starts = masks.index.starts[w] & ~line_feeds;
-    const run_totals &totals = state.counted.totals;
+    const run_totals &totals = state->counted.totals;
     const bool like = repeated->fields != 0 &&
                       (!commas || ((masks.delimiter_comma_lines[w] == 0 || totals.delimiter_comma.lines != 0) &&
                                    (masks.decimal_comma_lines[w] == 0 || totals.decimal_comma.lines != 0)));
     if (!kernels::lines_of_fields(starts, line_feeds, repeated->fields, pattern, open) || !like) {
         return false;
+    }
+    const std::uint64_t empty_cells = masks.empty_cell_lines[w];
+    if (empty_cells != 0) {
+        // Whether their runs are empty cells is known at the end: they are
+        // tallied by field count, as add_data_line tallies them.
+        const std::uint64_t before = line_feeds & ((empty_cells & (~empty_cells + 1)) - 1);
+        note_empty_cell_lines(state, repeated->fields,
+                              state->result->lines + repeated->lines + 1 +
+                                  static_cast<std::uint64_t>(kernels::count_bits(before)),
+                              static_cast<std::uint64_t>(kernels::count_bits(empty_cells)));
     }
     repeated->lines += static_cast<std::uint64_t>(kernels::count_bits(line_feeds));
     if (commas) {
@@ -304,14 +314,14 @@ QUOR_ALWAYS_INLINE void inspect_indexed_run(inspector *state, const run_masks &m
         const int last = 63 - zeros_above_highest_bit(line_feeds);
         const std::size_t next = k_stretch_size * w + static_cast<std::size_t>(last) + 1;
         const std::uint64_t up_to_last = (std::uint64_t{2} << last) - 1;
-        const bool odd_lines = (odd_open | (odd & up_to_last)) != 0 || masks.empty_cell_lines[w] != 0;
+        const bool odd_lines = (odd_open | (odd & up_to_last)) != 0;
         odd_open = odd & ~up_to_last;
         if (repeated.fields != pattern_fields) {
             pattern_fields = repeated.fields;
             pattern = kernels::line_pattern(pattern_fields);
         }
         if (lone_returns || odd_lines ||
-            !add_repeated_word<kernels, commas>(*state, masks, w, &repeated, pattern, &open)) {
+            !add_repeated_word<kernels, commas>(state, masks, w, &repeated, pattern, &open)) {
             while (line < next) {
                 line = inspect_indexed_line<returns, commas>(state, &repeated, masks.index, begin, line, readable,
                                                              lone_returns, masks.empty_cell_lines);
