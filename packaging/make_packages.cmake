@@ -102,6 +102,7 @@ file(COPY ${debs} DESTINATION "${staging}")
 # from the module definition, which names the one export.
 set(def "${SOURCE_DIR}/src/ascii_image_reader/module/quor_ascii_image.def")
 set(inspection_def "${SOURCE_DIR}/src/ascii_image_inspection/module/quor_ascii_image_inspection.def")
+set(sources_def "${SOURCE_DIR}/src/ascii_image_sources/module/quor_ascii_image_sources.def")
 foreach(arch x64 x86)
   message(STATUS "Windows ${arch} zip")
   if(arch STREQUAL "x64")
@@ -112,20 +113,25 @@ foreach(arch x64 x86)
     set(machine i386)
   endif()
   set(binary "${work}/windows-${arch}")
-  build_tree("${binary}" -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchains/${toolchain})
+  # The sources DLL without decompressors: Debian has none for mingw-w64.
+  build_tree("${binary}" -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchains/${toolchain}
+             -DQUOR_BUILD_SOURCES=ON -DQUOR_SOURCES_DECOMPRESSORS=OFF)
   run("${CMAKE_COMMAND}" --install "${binary}" --prefix "${binary}/install" --strip)
   set(name "quor_ascii_image-${VERSION}-windows-${arch}")
   set(root "${work}/zip-${arch}/${name}")
   file(MAKE_DIRECTORY "${root}/bin" "${root}/include" "${root}/lib")
   file(COPY "${binary}/install/bin/quor_ascii_image.dll" "${binary}/install/bin/quor_ascii_image_inspection.dll"
-       "${binary}/install/bin/quor_ascii_image_parallel.dll" "${binary}/install/bin/ascii_image_dump.exe"
-       DESTINATION "${root}/bin")
+       "${binary}/install/bin/quor_ascii_image_parallel.dll" "${binary}/install/bin/quor_ascii_image_sources.dll"
+       "${binary}/install/bin/ascii_image_dump.exe" DESTINATION "${root}/bin")
   file(COPY "${binary}/install/include/quor_ascii_image.h" "${binary}/install/include/quor_ascii_image_inspection.h"
-       "${binary}/install/include/quor_ascii_image_parallel.h" DESTINATION "${root}/include")
+       "${binary}/install/include/quor_ascii_image_parallel.h" "${binary}/install/include/quor_ascii_image_sources.h"
+       DESTINATION "${root}/include")
   file(COPY "${binary}/install/lib/libquor_ascii_image.dll.a" "${def}"
-       "${binary}/install/lib/libquor_ascii_image_inspection.dll.a" "${inspection_def}" DESTINATION "${root}/lib")
+       "${binary}/install/lib/libquor_ascii_image_inspection.dll.a" "${inspection_def}"
+       "${binary}/install/lib/libquor_ascii_image_sources.dll.a" "${sources_def}" DESTINATION "${root}/lib")
   run("${DLLTOOL}" -m ${machine} -d "${def}" -l "${root}/lib/quor_ascii_image.lib")
   run("${DLLTOOL}" -m ${machine} -d "${inspection_def}" -l "${root}/lib/quor_ascii_image_inspection.lib")
+  run("${DLLTOOL}" -m ${machine} -d "${sources_def}" -l "${root}/lib/quor_ascii_image_sources.lib")
   # The README, the files it links at the same relative paths, and the
   # tool's manual page, as the install carries them.
   file(COPY "${binary}/install/share/doc/quor_ascii_image/README.md" "${binary}/install/share/doc/quor_ascii_image/docs"

@@ -9,7 +9,8 @@
 #   - the .debs: contents and control fields, the tool's hardening, lintian
 #     with every tag shown, then unpacked into a scratch root (the machine's
 #     /usr is never touched) and used by the same consumers and the tool;
-#   - the Windows zips: a C program linked by lld-link against
+#   - the Windows zips (their sources DLL without decompressors): a C
+#     program linked by lld-link against
 #     quor_ascii_image.lib alone, run under Wine, x64 and x86, and the
 #     zip's tool; the DLLs' exports and imports;
 #   - in each: the inspection library beside the reader (its exports, the
@@ -238,13 +239,15 @@ for zip in "${zips[@]}"; do
       lib/libquor_ascii_image.dll.a lib/quor_ascii_image.def README.txt LICENSE.txt bin/quor_ascii_image_inspection.dll \
       include/quor_ascii_image_inspection.h lib/quor_ascii_image_inspection.lib \
       lib/libquor_ascii_image_inspection.dll.a lib/quor_ascii_image_inspection.def README.md docs/inspect.md \
-      man/ascii_image_dump.1; do
+      man/ascii_image_dump.1 bin/quor_ascii_image_sources.dll include/quor_ascii_image_sources.h \
+      lib/quor_ascii_image_sources.lib lib/libquor_ascii_image_sources.dll.a lib/quor_ascii_image_sources.def; do
     [ -f "$root/$file" ] || fail "$zip lacks $file"
   done
   expect_links "$root/README.md"
   expect_dll "$root/bin/quor_ascii_image.dll" $reader_exports
   expect_dll "$root/bin/quor_ascii_image_inspection.dll" $inspection_exports
   expect_dll "$root/bin/quor_ascii_image_parallel.dll" $parallel_exports
+  expect_dll "$root/bin/quor_ascii_image_sources.dll" $sources_exports
   run=$scratch/$arch/run
   mkdir "$run"
   if [ "$arch" = x64 ]; then
