@@ -21,8 +21,8 @@ for triplet in x86_64-w64-mingw32 i686-w64-mingw32; do
   gcc_dir=$(ls -d /usr/lib/gcc/"$triplet"/*-posix | sort -V | tail -n 1)
   log=$(mktemp)
   if ! clang-tidy --quiet --warnings-as-errors='*' src/ascii_image_reader/platform/file_source_win32.cpp \
-      src/ascii_image_parallel/platform/file_range_win32.cpp src/ascii_image_parallel/platform/worker_threads_win32.cpp -- \
-      --target="$triplet" -std=c++20 -fno-exceptions -fno-rtti -Iinclude -Isrc/ascii_image_reader -Isrc/ascii_image_parallel \
+      src/ascii_image_parallel/platform/file_range_win32.cpp src/worker_threads/platform/worker_threads_win32.cpp -- \
+      --target="$triplet" -std=c++20 -fno-exceptions -fno-rtti -Iinclude -Isrc/ascii_image_reader -Isrc/ascii_image_parallel -Isrc/worker_threads \
       -isystem "$gcc_dir/include/c++" -isystem "$gcc_dir/include/c++/$triplet" >"$log" 2>&1; then
     grep -v 'warnings generated' "$log"
     exit 1
