@@ -112,8 +112,9 @@ extern "C" {
 /* The content is compressed in a format this build of the library does not
  * decompress (see BUILDS): nothing is written, and nothing of the
  * compressed bytes is read as text. A host may decompress the source
- * itself and hand the content to the _buffer or _callback entry. */
-#define ASCII_IMAGE_UNSUPPORTED_COMPRESSION (-8)
+ * itself and hand the content to the _buffer or _callback entry. (-8 and
+ * -9 are the parallel library's: every status of the family is its own.) */
+#define ASCII_IMAGE_UNSUPPORTED_COMPRESSION (-10)
 
 /* The caller's read function; see THE SOURCES. */
 typedef int64_t(QUOR_ASCII_IMAGE_CALL *ascii_image_read_function)(void *context, void *buffer, size_t capacity);

@@ -66,6 +66,9 @@ function(build_tree binary) # further arguments: cache settings
 endfunction()
 
 # Linux tarball: the install of BUILD_DIR into a folder of the package's name.
+# BUILD_DIR's sources library has no decompressors (the packages preset):
+# Debian's libzstd and liblzma need glibc 2.34, so they could not come
+# along, and the tarball needs nothing but the C library.
 message(STATUS "Linux tarball")
 set(linux_root "${work}/linux/${linux_name}")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${linux_root}" --strip)
@@ -86,8 +89,11 @@ pack(tar.gz "${work}/linux" "${linux_name}" "${staging}/${linux_name}.tar.gz")
 # GNUInstallDirs for Debian (lib/x86_64-linux-gnu/). Programs in /usr/bin
 # find the library where the system's loader looks, so they get no RPATH.
 message(STATUS "Debian packages")
+# They Depend on Debian's decompression libraries, so their sources library
+# has the decompressors, which the tarball's and the wheel's cannot carry.
 build_tree("${work}/debian" -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-           -DCMAKE_INSTALL_PREFIX=/usr -DQUOR_DEBIAN_PACKAGES=ON -DCMAKE_SKIP_INSTALL_RPATH=ON)
+           -DCMAKE_INSTALL_PREFIX=/usr -DQUOR_DEBIAN_PACKAGES=ON -DCMAKE_SKIP_INSTALL_RPATH=ON
+           -DQUOR_BUILD_SOURCES=ON -DQUOR_SOURCES_DECOMPRESSORS=ON)
 run("${CPACK}" -G DEB --config "${work}/debian/CPackConfig.cmake" -B "${work}/debian/packages")
 file(GLOB debs "${work}/debian/packages/*.deb")
 file(COPY ${debs} DESTINATION "${staging}")
@@ -96,6 +102,7 @@ file(COPY ${debs} DESTINATION "${staging}")
 # from the module definition, which names the one export.
 set(def "${SOURCE_DIR}/src/ascii_image_reader/module/quor_ascii_image.def")
 set(inspection_def "${SOURCE_DIR}/src/ascii_image_inspection/module/quor_ascii_image_inspection.def")
+set(sources_def "${SOURCE_DIR}/src/ascii_image_sources/module/quor_ascii_image_sources.def")
 foreach(arch x64 x86)
   message(STATUS "Windows ${arch} zip")
   if(arch STREQUAL "x64")
@@ -106,20 +113,25 @@ foreach(arch x64 x86)
     set(machine i386)
   endif()
   set(binary "${work}/windows-${arch}")
-  build_tree("${binary}" -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchains/${toolchain})
+  # The sources DLL without decompressors: Debian has none for mingw-w64.
+  build_tree("${binary}" -DCMAKE_TOOLCHAIN_FILE=${SOURCE_DIR}/cmake/toolchains/${toolchain}
+             -DQUOR_BUILD_SOURCES=ON -DQUOR_SOURCES_DECOMPRESSORS=OFF)
   run("${CMAKE_COMMAND}" --install "${binary}" --prefix "${binary}/install" --strip)
   set(name "quor_ascii_image-${VERSION}-windows-${arch}")
   set(root "${work}/zip-${arch}/${name}")
   file(MAKE_DIRECTORY "${root}/bin" "${root}/include" "${root}/lib")
   file(COPY "${binary}/install/bin/quor_ascii_image.dll" "${binary}/install/bin/quor_ascii_image_inspection.dll"
-       "${binary}/install/bin/quor_ascii_image_parallel.dll" "${binary}/install/bin/ascii_image_dump.exe"
-       DESTINATION "${root}/bin")
+       "${binary}/install/bin/quor_ascii_image_parallel.dll" "${binary}/install/bin/quor_ascii_image_sources.dll"
+       "${binary}/install/bin/ascii_image_dump.exe" DESTINATION "${root}/bin")
   file(COPY "${binary}/install/include/quor_ascii_image.h" "${binary}/install/include/quor_ascii_image_inspection.h"
-       "${binary}/install/include/quor_ascii_image_parallel.h" DESTINATION "${root}/include")
+       "${binary}/install/include/quor_ascii_image_parallel.h" "${binary}/install/include/quor_ascii_image_sources.h"
+       DESTINATION "${root}/include")
   file(COPY "${binary}/install/lib/libquor_ascii_image.dll.a" "${def}"
-       "${binary}/install/lib/libquor_ascii_image_inspection.dll.a" "${inspection_def}" DESTINATION "${root}/lib")
+       "${binary}/install/lib/libquor_ascii_image_inspection.dll.a" "${inspection_def}"
+       "${binary}/install/lib/libquor_ascii_image_sources.dll.a" "${sources_def}" DESTINATION "${root}/lib")
   run("${DLLTOOL}" -m ${machine} -d "${def}" -l "${root}/lib/quor_ascii_image.lib")
   run("${DLLTOOL}" -m ${machine} -d "${inspection_def}" -l "${root}/lib/quor_ascii_image_inspection.lib")
+  run("${DLLTOOL}" -m ${machine} -d "${sources_def}" -l "${root}/lib/quor_ascii_image_sources.lib")
   # The README, the files it links at the same relative paths, and the
   # tool's manual page, as the install carries them.
   file(COPY "${binary}/install/share/doc/quor_ascii_image/README.md" "${binary}/install/share/doc/quor_ascii_image/docs"
@@ -139,14 +151,14 @@ foreach(arch x64 x86)
 endforeach()
 
 # Python wheel: the package with the tarball's library beside the module,
-# built offline with the Python's own setuptools. The library needs nothing
-# newer than glibc 2.17 and no library but the C library, which is what the
-# manylinux2014 tag promises.
+# built offline with the Python's own setuptools. The libraries need nothing
+# newer than glibc 2.17 and no library but the C library (libpthread.so.0
+# is glibc's), which is what the manylinux2014 tag promises.
 message(STATUS "Python wheel")
 set(stage "${work}/python-stage")
 file(MAKE_DIRECTORY "${stage}/include")
 file(COPY "${SOURCE_DIR}/include/quor_ascii_image.h" "${SOURCE_DIR}/include/quor_ascii_image_inspection.h"
-     DESTINATION "${stage}/include")
+     "${SOURCE_DIR}/include/quor_ascii_image_sources.h" DESTINATION "${stage}/include")
 # Only the package's sources: setup.py carries any library it finds in the
 # package folder, so none but the one put there below may come along. The
 # wheel keeps the files' modes, which in a checkout follow its umask: they
@@ -163,6 +175,10 @@ file(COPY_FILE "${linux_root}/lib/libquor_ascii_image_inspection.so.${VERSION}"
      "${stage}/python/quor_ascii_image/libquor_ascii_image_inspection.so.1")
 file(COPY_FILE "${linux_root}/lib/libquor_ascii_image_parallel.so.${VERSION}"
      "${stage}/python/quor_ascii_image/libquor_ascii_image_parallel.so.1")
+# The sources library without decompressors: the package decompresses
+# gzip, xz and bzip2 with Python's own modules and hands it the content.
+file(COPY_FILE "${linux_root}/lib/libquor_ascii_image_sources.so.${VERSION}"
+     "${stage}/python/quor_ascii_image/libquor_ascii_image_sources.so.1")
 # inspect.md, which the package's inspect() follows, travels in the wheel.
 file(COPY "${SOURCE_DIR}/docs/inspect.md" DESTINATION "${stage}/python/quor_ascii_image" ${plain_modes})
 file(WRITE "${stage}/python/setup.cfg" "[bdist_wheel]\nplat_name = manylinux2014_x86_64\n")

@@ -34,6 +34,9 @@ LIBRARY_FILES = [
     "libquor_ascii_image_parallel.so.1",
     "quor_ascii_image_parallel.dll",
     "libquor_ascii_image_parallel.1.dylib",
+    "libquor_ascii_image_sources.so.1",
+    "quor_ascii_image_sources.dll",
+    "libquor_ascii_image_sources.1.dylib",
 ]
 CARRIED = [name for name in LIBRARY_FILES if (PACKAGE / name).is_file()]
 # The definitions of inspect()'s counts, where the release packaging put them.

@@ -37,6 +37,15 @@ if(CMAKE_OBJDUMP)
             "-DEXPORTS=ascii_image_find_parts;ascii_image_learn_part;ascii_image_join_parts;ascii_image_convert_part;ascii_image_plan;read_ascii_image_parallel;read_ascii_image_block"
             -DCHECK_VECTOR_MOVES=$<EQUAL:${CMAKE_SIZEOF_VOID_P},8>
             -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
+  # Built without decompressors (Debian has none for mingw-w64): the
+  # buffer, callback and plain-file entries.
+  if(TARGET quor_ascii_image_sources)
+    add_test(NAME windows_sources_dll_tables
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:quor_ascii_image_sources>
+              "-DEXPORTS=read_ascii_image_file;read_ascii_image_buffer;read_ascii_image_callback;inspect_ascii_image_file;inspect_ascii_image_buffer;inspect_ascii_image_callback;locate_ascii_image_failure_file;locate_ascii_image_failure_buffer;locate_ascii_image_failure_callback;ascii_image_content_format"
+              -DCHECK_VECTOR_MOVES=$<EQUAL:${CMAKE_SIZEOF_VOID_P},8>
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_dll_tables.cmake)
+  endif()
 endif()
 
 # The host tool on the sample file, as in the README.

@@ -15,9 +15,13 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
   unset CI_APT_UPDATED
 fi
+# The decompression libraries for the .debs' sources library (the tarball's
+# and the wheel's is built without them: Python's zstandard module
+# decompresses zstd for the package's tests on the tarball's library).
 ci_install cmake ninja-build g++ gcc binutils file gzip git dpkg-dev lintian pkg-config unzip \
+  libisal-dev libzstd-dev liblzma-dev libbz2-dev \
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 llvm-14 lld-14 clang-14 wine wine64 wine32:i386 \
-  python3 python3-numpy python3-pytest python3-setuptools python3-wheel python3-pip python3-venv
+  python3 python3-numpy python3-pytest python3-zstandard python3-setuptools python3-wheel python3-pip python3-venv
 
 clones=$(mktemp -d)
 trap 'rm -rf "$clones"' EXIT

@@ -25,6 +25,7 @@ __all__ = [
     "ASCII_IMAGE_CORRUPT_STREAM",
     "ASCII_IMAGE_SOURCE_FAILED",
     "ASCII_IMAGE_OUT_OF_MEMORY",
+    "ASCII_IMAGE_UNSUPPORTED_COMPRESSION",
     "AsciiImageError",
     "AsciiImageOpenError",
     "AsciiImageFileNotFoundError",
@@ -48,6 +49,7 @@ ASCII_IMAGE_MISSING_FIELD = -4
 ASCII_IMAGE_CORRUPT_STREAM = -5
 ASCII_IMAGE_SOURCE_FAILED = -6
 ASCII_IMAGE_OUT_OF_MEMORY = -7
+ASCII_IMAGE_UNSUPPORTED_COMPRESSION = -10
 # The parallel library's own (quor_ascii_image_parallel.h).
 ASCII_IMAGE_FILE_CHANGED = -8
 ASCII_IMAGE_NO_PARTS = -9
@@ -64,6 +66,10 @@ _STATUSES = {
     ASCII_IMAGE_CORRUPT_STREAM: ("ASCII_IMAGE_CORRUPT_STREAM", "the compressed data is corrupt or cut short"),
     ASCII_IMAGE_SOURCE_FAILED: ("ASCII_IMAGE_SOURCE_FAILED", "the read function reported a failure"),
     ASCII_IMAGE_OUT_OF_MEMORY: ("ASCII_IMAGE_OUT_OF_MEMORY", "no memory was left to decompress the data"),
+    ASCII_IMAGE_UNSUPPORTED_COMPRESSION: (
+        "ASCII_IMAGE_UNSUPPORTED_COMPRESSION",
+        "compressed with a format this build does not read",
+    ),
     ASCII_IMAGE_FILE_CHANGED: ("ASCII_IMAGE_FILE_CHANGED", "the file changed while it was read in parts"),
     ASCII_IMAGE_NO_PARTS: ("ASCII_IMAGE_NO_PARTS", "the file cannot be read in parts"),
 }

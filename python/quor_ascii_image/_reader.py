@@ -20,6 +20,7 @@ from ._errors import (
     ASCII_IMAGE_OPEN_FAILED,
     ASCII_IMAGE_OUT_OF_MEMORY,
     ASCII_IMAGE_SHORT_FILE,
+    ASCII_IMAGE_UNSUPPORTED_COMPRESSION,
     AsciiImageContentError,
     AsciiImageCountsError,
     AsciiImageError,
@@ -31,7 +32,8 @@ from ._errors import (
 from ._inspection import AsciiImageInfo, Failure, inspect_file, inspect_with, locate_failure, locate_with
 from . import _parallel
 from ._library import LibraryName, load_library
-from ._sources import Functions, StreamSource, compressed, sources
+from ._decompression import DecompressedFile, MissingDecompressor, open_decompressed
+from ._sources import Functions, StreamSource, decompressed_stream, sources, stored_format
 
 __all__ = ["inspect", "path_codec", "read_ascii_image", "read_many"]
 
@@ -163,12 +165,23 @@ def inspect(path: PathName, library: Optional[LibraryName] = None) -> AsciiImage
     cannot be loaded.
     """
     if _is_stream(path):
-        with StreamSource(path, sources(library, required=True)) as source:  # type: ignore[arg-type]
-            return _inspected(path, source.inspect, library, source)
+        functions = sources(library, required=True)
+        assert functions is not None
+        decompressed = _python_decompressed_stream(path, functions)
+        with StreamSource(path if decompressed is None else decompressed, functions) as source:
+            try:
+                return _inspected(path, source.inspect, library, source)
+            finally:
+                if decompressed is not None:
+                    decompressed.close()
     encoded = _encode_path(path)
     _refuse_all_but_regular_files(path)
     functions = _compressed_with(path, library)
     if functions is not None:
+        decompressed = _python_decompressed(path, functions)
+        if decompressed is not None:
+            with decompressed, StreamSource(decompressed, functions) as source:
+                return _inspected(path, source.inspect, library, source)
         inspect_file_of = functions.inspect_file
         return _inspected(path, lambda result: int(inspect_file_of(encoded, result)), library)
     info = inspect_file(encoded, library)
@@ -208,9 +221,29 @@ def _compressed_with(path: PathName, library: Optional[LibraryName]) -> Optional
     """The sources library, where the file is compressed and the library is
     installed; None for a plain file, which the reader reads itself."""
     functions = sources(library)
-    if functions is None or not compressed(functions, _local_path(path)):
+    if functions is None or stored_format(functions, _local_path(path))[0] == 0:
         return None
     return functions
+
+
+def _python_decompressed_stream(stream: Any, functions: Functions) -> Optional[DecompressedFile]:
+    """decompressed_stream, with the error of a format that neither the
+    library nor this Python decompresses."""
+    try:
+        return decompressed_stream(stream, functions)
+    except MissingDecompressor as error:
+        raise AsciiImageContentError(ASCII_IMAGE_UNSUPPORTED_COMPRESSION, stream, detail=str(error)) from None
+
+
+def _python_decompressed(path: PathName, functions: Functions) -> Optional[DecompressedFile]:
+    """The compressed file's content decompressed by Python, where the
+    sources library was built without decompressors (see _decompression);
+    None where the library reads the file itself."""
+    format, first = stored_format(functions, _local_path(path))
+    try:
+        return open_decompressed(_local_path(path), format, functions.read_buffer, first)
+    except MissingDecompressor as error:
+        raise AsciiImageContentError(ASCII_IMAGE_UNSUPPORTED_COMPRESSION, path, detail=str(error)) from None
 
 
 def _refuse_all_but_regular_files(path: PathName) -> None:
@@ -310,6 +343,10 @@ def read_ascii_image(
     regular = found is not None and stat.S_ISREG(found.st_mode)
     streamed = found is not None and not regular and not stat.S_ISDIR(found.st_mode)
     functions = _compressed_with(path, library) if regular else None
+    decompressed = None if functions is None else _python_decompressed(path, functions)
+    if decompressed is not None:
+        with decompressed:
+            return _read_stream(decompressed, chosen_counts, chosen_dimensions, fill, library, name=path)
     if functions is not None:
         locate_file = functions.locate_file
         values, status = _call(functions.read_file, encoded, chosen_counts, chosen_dimensions, fill)
@@ -544,9 +581,23 @@ def _shape(counts: List[int], dimensions: List[int]) -> Tuple[int, int]:
 
 
 def _read_stream(
-    stream: Any, field_counts: Optional[Counts], extents: Optional[Counts], fill: float, library: Optional[LibraryName]
+    stream: Any,
+    field_counts: Optional[Counts],
+    extents: Optional[Counts],
+    fill: float,
+    library: Optional[LibraryName],
+    name: Optional[PathName] = None,
 ) -> Planes:
-    """read_ascii_image of a binary file object, by the sources library."""
+    """read_ascii_image of a binary file object, by the sources library;
+    errors name name (the file that the stream decompresses), else the
+    stream."""
+    if name is None:
+        functions = sources(library, required=True)
+        assert functions is not None
+        decompressed = _python_decompressed_stream(stream, functions)
+        if decompressed is not None:
+            with decompressed:
+                return _read_stream(decompressed, field_counts, extents, fill, library, name=stream)
     fill = _fill_value(fill)
     counts = None if field_counts is None else _int32_arguments(field_counts, 3, 0, "field_counts")
     dimensions = None if extents is None else _int32_arguments(extents, 2, 1, "extents")
@@ -557,9 +608,9 @@ def _read_stream(
                     "the file object can be read once only (it cannot seek), so its counts cannot be found "
                     "without consuming it; give field_counts and extents"
                 )
-            info = _inspected(stream, source.inspect, library, source)
+            info = _inspected(stream if name is None else name, source.inspect, library, source)
             source.rewind()
-            counts, dimensions = _counts_from(stream, info, counts, dimensions)
+            counts, dimensions = _counts_from(stream if name is None else name, info, counts, dimensions)
         fields_per_line, data_line_count = _shape(counts, dimensions)
         values = numpy.full((max(fields_per_line, 0), max(data_line_count, 0)), fill, dtype=numpy.float64)
         pointer = values.ctypes.data_as(ctypes.POINTER(ctypes.c_double)) if values.size else None
@@ -570,7 +621,7 @@ def _read_stream(
         can_locate = status in (ASCII_IMAGE_MISSING_FIELD, ASCII_IMAGE_SHORT_FILE) and source.rewind()
         raise _failure(
             status,
-            stream,
+            stream if name is None else name,
             b"",
             values,
             fields_per_line,

@@ -18,9 +18,10 @@ from typing import Any, List, Optional, Tuple
 
 import numpy
 
+from ._decompression import CorruptStream, DecompressedFile, open_decompressed
 from ._library import LibraryName, load_sources_library
 
-__all__ = ["StreamSource", "compressed", "sources"]
+__all__ = ["StreamSource", "decompressed_stream", "stored_format", "sources"]
 
 # int64_t read(void *context, void *buffer, size_t capacity)
 _READ_FUNCTION = ctypes.CFUNCTYPE(ctypes.c_int64, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t)
@@ -28,6 +29,9 @@ _COUNTS = (ctypes.c_int32,) * 5
 _VALUES = ctypes.POINTER(ctypes.c_double)
 _PLAIN_TEXT = 0
 _SIGNATURE_SIZE = 10
+# ASCII_IMAGE_SOURCE_FAILED and ASCII_IMAGE_CORRUPT_STREAM.
+_SOURCE_FAILED = -6
+_CORRUPT_STREAM = -5
 
 
 @dataclasses.dataclass(frozen=True)
@@ -78,14 +82,15 @@ def sources(library: Optional[LibraryName] = None, required: bool = False) -> Op
     return functions
 
 
-def compressed(functions: Functions, local_path: Any) -> bool:
-    """Whether the file's first bytes are a compressed stream's signature."""
+def stored_format(functions: Functions, local_path: Any) -> Tuple[int, bytes]:
+    """How the file is stored (ascii_image_content_format: 0 for plain
+    text) and its first bytes, which tell it."""
     try:
         with open(local_path, "rb") as file:
             first = file.read(_SIGNATURE_SIZE)
     except (OSError, ValueError):
-        return False
-    return bool(functions.content_format(first, len(first)) != _PLAIN_TEXT)
+        return (_PLAIN_TEXT, b"")
+    return (int(functions.content_format(first, len(first))), first)
 
 
 def _exposed_bytes(stream: Any) -> Optional[memoryview]:
@@ -100,6 +105,83 @@ def _exposed_bytes(stream: Any) -> Optional[memoryview]:
     except (OSError, ValueError, TypeError, AttributeError):
         return None
     return whole.cast("B")[position:]
+
+
+class _Prefixed(io.RawIOBase):
+    """A one-way stream whose first bytes were read to tell its format:
+    those bytes, then the rest of the stream."""
+
+    def __init__(self, first: bytes, stream: Any) -> None:
+        super().__init__()
+        self._first = first
+        self._stream = stream
+
+    def readable(self) -> bool:
+        return True
+
+    def readinto(self, buffer: Any) -> Optional[int]:
+        if self._first:
+            count = min(len(buffer), len(self._first))
+            buffer[:count] = self._first[:count]
+            self._first = self._first[count:]
+            return count
+        readinto = getattr(self._stream, "readinto", None)
+        if readinto is not None:
+            return readinto(buffer)  # type: ignore[no-any-return]
+        data = self._stream.read(len(buffer))
+        if data is None:
+            return None
+        buffer[: len(data)] = data
+        return len(data)
+
+
+def _first_bytes(stream: Any) -> Tuple[bytes, Any]:
+    """The stream's first bytes, enough to tell its format, and the stream
+    to read from its start: itself, sought back where it can seek."""
+    if stream.seekable():
+        start = stream.tell()
+        first = stream.read(_SIGNATURE_SIZE)
+        stream.seek(start)
+        return (bytes(first or b""), stream)
+    first = b""
+    while len(first) < _SIGNATURE_SIZE:
+        chunk = stream.read(_SIGNATURE_SIZE - len(first))
+        if not chunk:
+            break
+        first += bytes(chunk)
+    return (first, _Prefixed(first, stream))
+
+
+def decompressed_stream(stream: Any, functions: Functions) -> Optional[Any]:
+    """The file object to read in place of stream, where its content is
+    compressed in a format the library cannot decompress (or must not:
+    see _decompression): its content, decompressed by Python. None where
+    the stream is to be read as it is. A one-way stream's first bytes are
+    read to tell its format: it is then always replaced, by one that gives
+    them back."""
+    if isinstance(stream, io.TextIOBase) or not callable(getattr(stream, "read", None)):
+        return None  # StreamSource refuses it
+    view = _exposed_bytes(stream)
+    if view is not None:
+        first = bytes(view[:_SIGNATURE_SIZE])
+        source: Any = io.BytesIO(view)
+        rewindable = True
+    else:
+        try:
+            rewindable = stream.seekable() and stream.tell() == 0
+        except (OSError, AttributeError, ValueError):
+            rewindable = False
+        try:
+            first, source = _first_bytes(stream)
+        except (AttributeError, io.UnsupportedOperation):
+            return None
+    format = int(functions.content_format(first, len(first)))
+    decompressed = None
+    if format != _PLAIN_TEXT:
+        decompressed = open_decompressed(source, format, functions.read_buffer, first, rewindable)
+    if decompressed is None and source is not stream and view is None:
+        return source
+    return decompressed
 
 
 class StreamSource:
@@ -164,15 +246,26 @@ class StreamSource:
         assert self._bytes is not None
         return (self._bytes.ctypes.data if self._bytes.size else None, int(self._bytes.size))
 
+    def _status_of(self, status: int) -> int:
+        """Damaged data of a stream that decompresses as it is read
+        (CorruptStream) is the library's ASCII_IMAGE_CORRUPT_STREAM where
+        it ended the call; past the call's last byte, read ahead of it, it
+        ends nothing, as the library's own decompression does not."""
+        if self.errors and isinstance(self.errors[0], CorruptStream):
+            self.errors = []
+            if status == _SOURCE_FAILED:
+                return _CORRUPT_STREAM
+        return status
+
     def read(self, counts: List[int], dimensions: List[int], values: Any) -> int:
         if self._view is not None:
             return int(self._functions.read_buffer(*self._source(), *counts, *dimensions, values))
-        return int(self._functions.read_callback(self._read, None, *counts, *dimensions, values))
+        return self._status_of(int(self._functions.read_callback(self._read, None, *counts, *dimensions, values)))
 
     def inspect(self, result: Any) -> int:
         if self._view is not None:
             return int(self._functions.inspect_buffer(*self._source(), result))
-        return int(self._functions.inspect_callback(self._read, None, result))
+        return self._status_of(int(self._functions.inspect_callback(self._read, None, result)))
 
     def locate(self, fields_per_line: int, data_line_count: int, result: Any) -> int:
         if self._view is not None:

@@ -9,14 +9,17 @@
 #   - the .debs: contents and control fields, the tool's hardening, lintian
 #     with every tag shown, then unpacked into a scratch root (the machine's
 #     /usr is never touched) and used by the same consumers and the tool;
-#   - the Windows zips: a C program linked by lld-link against
+#   - the Windows zips (their sources DLL without decompressors): a C
+#     program linked by lld-link against
 #     quor_ascii_image.lib alone, run under Wine, x64 and x86, and the
 #     zip's tool; the DLLs' exports and imports;
 #   - in each: the inspection library beside the reader (its exports, the
 #     glibc baseline), the tool's --inspect from it, and the documents the
 #     tool and the README point at (every relative link of the README);
 #   - the exports of the parallel library wherever it ships, and of the
-#     sources library in the tarball and the .debs, none with a C++ runtime;
+#     sources library in the tarball, the .debs and the wheel, none with a
+#     C++ runtime; the tarball's and the wheel's without decompressors (no
+#     library but glibc's), the .debs' with them;
 #   - the wheel: installed with pip --no-index into a fresh venv (numpy from
 #     the system), imported and used from another folder, no variable set.
 #
@@ -70,6 +73,11 @@ expect_elf_exports() { # LIBRARY EXPORT...: exactly these, and no C++ runtime
     fail "$library exports: $(nm -D --defined-only "$library" | awk '{print $3}' | paste -sd' ')"
   if readelf -d "$library" | grep -E 'libstdc\+\+|libgcc_s'; then fail "$library needs a C++ runtime"; fi
 }
+expect_glibc_only() { # LIBRARY: needs no library but glibc's
+  local needed
+  needed=$(readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -vxE 'libc\.so\.6|libpthread\.so\.0|libm\.so\.6|libdl\.so\.2' || true)
+  [ -z "$needed" ] || fail "$1 needs $needed"
+}
 expect_dll() { # DLL EXPORT...: exactly these exports, and imports from KERNEL32 and msvcrt alone
   local dll=$1
   shift
@@ -105,9 +113,12 @@ step "tarball $tarball"
 mkdir "$scratch/tarball"
 tar -xzf "$packages/$tarball" -C "$scratch/tarball"
 root=$scratch/tarball/quor_ascii_image-$version-linux-x86_64
-for library in libquor_ascii_image.so.1 libquor_ascii_image_inspection.so.1; do
-  cmake -DLIBRARY="$root/lib/$library" -DOBJDUMP=objdump -DMAX=2.17 -P tests/packaging/check_glibc_baseline.cmake
+for library in "$root"/lib/lib*.so.1; do
+  cmake -DLIBRARY="$library" -DOBJDUMP=objdump -DMAX=2.17 -P tests/packaging/check_glibc_baseline.cmake
 done
+# The tarball's sources library has no decompressors, so needs no library
+# but glibc's.
+expect_glibc_only "$root/lib/libquor_ascii_image_sources.so.1"
 expect_elf_exports "$root/lib/libquor_ascii_image.so.1" $reader_exports
 expect_elf_exports "$root/lib/libquor_ascii_image_inspection.so.1" $inspection_exports
 expect_elf_exports "$root/lib/libquor_ascii_image_parallel.so.1" $parallel_exports
@@ -200,6 +211,13 @@ done
 expect_elf_exports "$scratch/debian-root/usr/lib/x86_64-linux-gnu/libquor_ascii_image_inspection.so.1" $inspection_exports
 expect_elf_exports "$scratch/debian-root/usr/lib/x86_64-linux-gnu/libquor_ascii_image_parallel.so.1" $parallel_exports
 expect_elf_exports "$scratch/debian-root/usr/lib/x86_64-linux-gnu/libquor_ascii_image_sources.so.1" $sources_exports
+# The .deb's sources library decompresses, with Debian's libraries, which
+# the runtime package Depends on.
+for needed in libisal libzstd liblzma libbz2; do
+  readelf -d "$scratch/debian-root/usr/lib/x86_64-linux-gnu/libquor_ascii_image_sources.so.1" | grep -q "\[$needed\." ||
+    fail "the .deb's sources library does not link $needed"
+done
+case "$(field "$runtime_deb" Depends)" in *libzstd1*) ;; *) fail "the Depends of $runtime_deb lack libzstd1" ;; esac
 expect_inspection env LD_LIBRARY_PATH="$scratch/debian-root/usr/lib/x86_64-linux-gnu" \
   "$scratch/debian-root/usr/bin/ascii_image_dump"
 
@@ -221,13 +239,15 @@ for zip in "${zips[@]}"; do
       lib/libquor_ascii_image.dll.a lib/quor_ascii_image.def README.txt LICENSE.txt bin/quor_ascii_image_inspection.dll \
       include/quor_ascii_image_inspection.h lib/quor_ascii_image_inspection.lib \
       lib/libquor_ascii_image_inspection.dll.a lib/quor_ascii_image_inspection.def README.md docs/inspect.md \
-      man/ascii_image_dump.1; do
+      man/ascii_image_dump.1 bin/quor_ascii_image_sources.dll include/quor_ascii_image_sources.h \
+      lib/quor_ascii_image_sources.lib lib/libquor_ascii_image_sources.dll.a lib/quor_ascii_image_sources.def; do
     [ -f "$root/$file" ] || fail "$zip lacks $file"
   done
   expect_links "$root/README.md"
   expect_dll "$root/bin/quor_ascii_image.dll" $reader_exports
   expect_dll "$root/bin/quor_ascii_image_inspection.dll" $inspection_exports
   expect_dll "$root/bin/quor_ascii_image_parallel.dll" $parallel_exports
+  expect_dll "$root/bin/quor_ascii_image_sources.dll" $sources_exports
   run=$scratch/$arch/run
   mkdir "$run"
   if [ "$arch" = x64 ]; then
@@ -260,6 +280,14 @@ import quor_ascii_image as q
 print(q.__version__, q.find_library())
 print(q.read_ascii_image("sample.txt", (1, 1, 1), (2, 2)))
 ' | tee "$scratch/wheel.txt")
+# A gzip file, which the wheel's sources library hands to Python to
+# decompress: the same values.
+gzip -c "$sample" >"$scratch/elsewhere/sample.txt.gz"
+(cd "$scratch/elsewhere" && "$scratch/venv/bin/python" -c '
+import quor_ascii_image as q
+print(q.read_ascii_image("sample.txt.gz", (1, 1, 1), (2, 2)))
+' >"$scratch/wheel-gzip.txt")
+[ "$(cat "$scratch/wheel-gzip.txt")" = "$(tail -n +2 "$scratch/wheel.txt")" ] || fail "the wheel read the gzip file otherwise"
 head -n 1 "$scratch/wheel.txt" >"$scratch/wheel-first.txt"
 grep -q "^$version $scratch/venv/lib/python3[.0-9]*/site-packages/quor_ascii_image/libquor_ascii_image.so.1$" "$scratch/wheel-first.txt" ||
   fail "the wheel's module did not load the library beside it"
@@ -268,9 +296,11 @@ expected_values='[[  1.   2.   3.   4.]
  [100. 200. 300.  nan]]'
 [ "$(tail -n +2 "$scratch/wheel.txt")" = "$expected_values" ] || fail "the wheel read other values"
 wheel_library=$(head -n 1 "$scratch/wheel.txt" | cut -d' ' -f2)
-for library in "$wheel_library" "$(dirname "$wheel_library")/libquor_ascii_image_inspection.so.1"; do
+for library in "$(dirname "$wheel_library")"/lib*.so.1; do
   cmake -DLIBRARY="$library" -DOBJDUMP=objdump -DMAX=2.17 -P tests/packaging/check_glibc_baseline.cmake
+  expect_glibc_only "$library"
 done
+expect_elf_exports "$(dirname "$wheel_library")/libquor_ascii_image_sources.so.1" $sources_exports
 expect_elf_exports "$(dirname "$wheel_library")/libquor_ascii_image_inspection.so.1" $inspection_exports
 expect_elf_exports "$(dirname "$wheel_library")/libquor_ascii_image_parallel.so.1" $parallel_exports
 [ -f "$(dirname "$wheel_library")/inspect.md" ] || fail "the wheel lacks inspect.md"
