@@ -48,8 +48,8 @@ class _NamedIntEnum(enum.IntEnum):
     def __str__(self) -> str:
         return self.name
 
-    def __format__(self, spec: str) -> str:
-        return self.name if not spec else int.__format__(int(self), spec)
+    def __format__(self, format_spec: str) -> str:
+        return self.name if not format_spec else int.__format__(int(self), format_spec)
 
 
 class MistakeKind(_NamedIntEnum):
